@@ -1,0 +1,64 @@
+#pragma once
+// Extended-precision arithmetic as the programs use it: intermediate results
+// carry a 64-bit mantissa (x87 long double), values are rounded when they are
+// stored into a 64-bit or 32-bit variable, and conversions to integers
+// truncate. Storing goes through the helpers below so that a trapped
+// exception of the store (overflow) is raised at the store itself.
+
+#include <cstdint>
+#include <limits>
+
+namespace spectrum {
+
+using ext = long double;
+
+static_assert(std::numeric_limits<ext>::digits == 64,
+              "extended precision needs the x87 80-bit long double (64-bit mantissa)");
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<float>::is_iec559,
+              "reals are IEEE 754 single and double precision");
+
+// Makes a pending x87 exception surface now, inside the computation that raised it.
+inline void fp_wait() { __asm__ __volatile__("fwait" ::: "memory"); }
+
+// Rounds to double precision, as a store into a 64-bit real does.
+inline double store_double(ext v) {
+  volatile double d = static_cast<double>(v);
+  fp_wait();
+  return d;
+}
+
+// Rounds to single precision, as a store into a 32-bit real does.
+inline float store_float(ext v) {
+  volatile float f = static_cast<float>(v);
+  fp_wait();
+  return f;
+}
+
+// Conversion of a real to a 32-bit integer: truncation toward zero. A value
+// outside the 32-bit range (or not a number) is an invalid operation and traps.
+inline std::int32_t truncate_to_int32(ext v) {
+  volatile std::int32_t i = static_cast<std::int32_t>(v);
+  fp_wait();
+  return i;
+}
+
+// The nearest integer: add 0.5 carrying the value's sign, then truncate;
+// halves go away from zero. The sum is formed in extended precision.
+inline std::int32_t nearest_int32(ext v) {
+  const ext half = (v < 0.0L) ? -0.5L : 0.5L;
+  return truncate_to_int32(v + half);
+}
+
+// 32-bit integer arithmetic of the programs wraps around as the machine's
+// registers do; it is never undefined behaviour.
+inline std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+inline std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+}  // namespace spectrum

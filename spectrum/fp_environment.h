@@ -1,0 +1,24 @@
+#pragma once
+// Floating-point settings of the run: invalid operations, divisions by zero
+// and overflows trap and end the run with their report; denormals, underflow
+// and inexact results pass silently; intermediates carry a 64-bit mantissa,
+// rounded to nearest. The natural logarithm and the real power are the only
+// mathematical functions the programs call; their errors have reports of
+// their own.
+
+#include "spectrum/extended.h"
+
+namespace spectrum::fp {
+
+// Makes the settings and installs the trap handler (done once at start by the Runtime).
+void install();
+
+// ln(x) in extended precision; x < 0 ends the run with "log: DOMAIN error",
+// x = 0 with "log: SING error".
+ext log(ext x);
+// x to the real power y in extended precision; an argument outside the
+// domain, a singularity, a result beyond the double range or a total loss of
+// precision ends the run with the "pow" report.
+ext pow(ext x, ext y);
+
+}  // namespace spectrum::fp

@@ -1,0 +1,48 @@
+#pragma once
+// The one place that calls the operating system. Everything above it goes
+// through System, so that tests can put a faulty file system, a missing
+// floating-point unit or a trapped exit in its place.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace spectrum::platform {
+
+enum class Access { ReadWrite, ReadOnly, WriteOnly };
+
+struct LocalTime {
+  int year, month, day, hour, minute, second, hundredths;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // Opens an existing file (create_new false) or creates a new one that must
+  // not exist yet (create_new true). Returns 0 and sets fd, or the errno value.
+  virtual int open(const std::string& path, Access access, bool create_new, int& fd);
+  // Whether the file system knows an entry of that name (its attributes can be
+  // read); sets error to an errno value when the test itself failed.
+  virtual bool exists(const std::string& path, int& error);
+  virtual bool is_directory(int fd);
+  // Both return the byte count (0 at end of file for read), or -1 with error set.
+  virtual long read(int fd, void* buffer, std::size_t count, int& error);
+  virtual long write(int fd, const void* buffer, std::size_t count, int& error);
+  virtual int seek(int fd, std::int64_t position);      // 0 or errno
+  virtual int truncate(int fd, std::int64_t length);    // 0 or errno
+  virtual int close(int fd);                            // 0 or errno
+  // The complete path of a name, or an empty string when it cannot be resolved.
+  virtual std::string full_path(const std::string& name);
+  virtual bool is_character_device(int fd);
+  virtual LocalTime now();
+  virtual bool has_floating_point();
+  // Ends the process with the exit status; nothing is flushed or closed here.
+  [[noreturn]] virtual void exit_process(int status);
+};
+
+System& system();
+// Puts another system in place (tests); nullptr restores the real one.
+void set_system(System* replacement);
+
+}  // namespace spectrum::platform

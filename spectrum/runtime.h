@@ -1,0 +1,91 @@
+#pragma once
+// The I/O runtime of one program run: numbered units and their connections
+// (a table of 20 slots), the console, names for blank file names, the stop,
+// the failure reports and the end of the process. One Runtime exists per
+// program run; the programs and the library routines reach every file and the
+// console through it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spectrum/text_channel.h"
+#include "spectrum/unit_pool.h"
+
+namespace spectrum {
+
+enum class Kind { Text, Stream };
+enum class Operation { Open, Close, Read, Write, Inquire };
+// Whether a failed operation ends the run with its failure report, or hands
+// its status back to the caller (0, the error number, or -1 at end of data).
+enum class OnError { Report, HandBack };
+
+// The console unit always denotes the console; units 0, 5 and 6 do so while
+// they are not connected.
+inline constexpr int console_unit = -32768;
+
+class Console;
+class Connection;
+
+class Runtime {
+ public:
+  // At start: the floating-point settings are made, the console is set up,
+  // the connection table is empty and the argument counter points at argv[1].
+  Runtime(int argc, const char* const* argv);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The run in progress; the floating-point trap handler reports through it.
+  static Runtime& current();
+  static bool active();
+
+  // Connects the unit to the named file (name treatment, devices, blank
+  // names, one file one unit, reconnection, open or create, access fallback).
+  int connect(int unit, std::string_view name, Kind kind, OnError on_error = OnError::Report);
+  // Writes out pending output, closes the file (kept) and empties the slot;
+  // a unit that is not connected is left alone and the close succeeds.
+  int close(int unit, OnError on_error = OnError::Report);
+
+  // Byte-stream transfer on a stream connection at its position.
+  int read_bytes(int unit, void* destination, std::size_t count, OnError on_error = OnError::Report);
+  int write_bytes(int unit, const void* source, std::size_t count, OnError on_error = OnError::Report);
+
+  // The text unit that the readers and writers use for this unit number: its
+  // file or device connection, or the console. A unit that denotes nothing
+  // (not connected and not a console unit) ends the run with a failure report
+  // for the operation.
+  TextChannel& text_unit(int unit, Operation operation);
+
+  bool is_connected(int unit) const;
+
+  // Existence test of a name (the file-name dialogue): a connected unit holding
+  // the same file, an entry of the file system, or a device name. Returns 0 and
+  // sets found, or hands back an error number.
+  int exists(std::string_view name, bool& found);
+
+  // The plain stop, and the stop with a text: exit status 0.
+  [[noreturn]] void stop();
+  [[noreturn]] void stop(std::string_view text);
+  // The failure report of an I/O operation on standard error, exit status 1.
+  [[noreturn]] void fail(int error, Operation operation, std::string_view name);
+  // Writes a complete report to standard error and ends the process with the
+  // status; close_units is false only for the stack-overflow report.
+  [[noreturn]] void fatal(std::string_view report, int status, bool close_units = true);
+  // Ends the process: every connected unit closed in slot order, then the
+  // console's open line ended.
+  [[noreturn]] void end_process(int status);
+
+  Console& console();
+  UnitPool& unit_pool() { return pool_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  UnitPool pool_;
+};
+
+}  // namespace spectrum

@@ -1,0 +1,29 @@
+#pragma once
+// Spectrum files: a 256-byte header and one scaled 32-bit integer per value.
+// READSC loads one into a spectrum record, SCWRITE stores one.
+
+#include <array>
+#include <cstdint>
+
+#include "spectrum/text.h"
+
+namespace spectrum {
+
+class Runtime;
+
+inline constexpr int MAXPTS = 16384;
+using SpectrumValues = std::array<float, MAXPTS>;  // YVAL(1) is element [0]
+using Memo = Text<192>;
+
+void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16_t& NPOINT,
+            float& FIRSTX, float& LASTX, std::uint8_t& XUNIT, std::uint8_t& YUNIT, float& RESOL,
+            Memo& MEMO, std::int16_t& ISTAT);
+
+void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, const std::int16_t& NPOINT,
+             const float& FIRSTX, const float& LASTX, const std::uint8_t& XUNIT,
+             const std::uint8_t& YUNIT, const float& RESOL, const Memo& MEMO, std::int16_t& ISTAT);
+
+// Largest and smallest of YVAL(I1) .. YVAL(I2); YVAL(I1) is read even when I2 < I1.
+void MINMAX(const SpectrumValues& YVAL, std::int16_t I1, std::int16_t I2, float& YMAX, float& YMIN);
+
+}  // namespace spectrum

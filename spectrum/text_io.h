@@ -1,0 +1,46 @@
+#pragma once
+// Text reads and writes on numbered units, with the run's failure handling:
+// a failure ends the run with the failure report unless the caller asks for
+// the error hand-back, in which case the status comes back (0, the error
+// number, or -1 at the end of data).
+
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "spectrum/field_list.h"
+#include "spectrum/read_target.h"
+#include "spectrum/runtime.h"
+#include "spectrum/text_reading.h"
+#include "spectrum/text_writing.h"
+#include "spectrum/write_value.h"
+
+namespace spectrum {
+
+int read_free(Runtime& rt, int unit, std::initializer_list<Target> targets,
+              OnError on_error = OnError::Report);
+int read_fixed(Runtime& rt, int unit, FieldList fields, std::initializer_list<Target> targets,
+               OnError on_error = OnError::Report);
+// Internal read of a text value in memory; failures are reported as "internal".
+int read_from_text(Runtime& rt, std::string_view text, FieldList fields,
+                   std::initializer_list<Target> targets, OnError on_error = OnError::Report);
+
+void write_fixed(Runtime& rt, int unit, FieldList fields, std::initializer_list<Value> values);
+void write_free(Runtime& rt, int unit, std::initializer_list<Value> items);
+void write_to_text(Runtime& rt, std::span<char> variable, FieldList fields,
+                   std::initializer_list<Value> values);
+
+// A fixed-field write on a unit whose values come in portions.
+class UnitFieldWriter {
+ public:
+  UnitFieldWriter(Runtime& rt, int unit, FieldList fields);
+  void put(const Value& v);
+  void end();
+
+ private:
+  Runtime& rt_;
+  TextChannel& channel_;
+  FieldWriter writer_;
+};
+
+}  // namespace spectrum

@@ -1,0 +1,54 @@
+#pragma once
+// Running a program as a user does: in a temporary working directory, with
+// given standard input, capturing standard output, standard error and the
+// exit status.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace spectra_test {
+
+// A fresh temporary directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  std::string out;   // standard output, byte for byte
+  std::string err;   // standard error, byte for byte
+  int status = -1;   // exit status; 1000 + signal number when killed by a signal
+};
+
+// Runs program with args in directory dir. Standard input is the given bytes
+// through a pipe (or /dev/null when stdin_is_null).
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& dir, const std::string& input = "",
+                      bool stdin_is_null = false);
+
+// Runs program on a pseudo-terminal (standard input and output both the
+// terminal, standard error a pipe). The input is typed line by line, each
+// after the program has asked for more; the terminal's output is returned
+// as out (the line discipline turns LF into CR LF unless raw output is set:
+// the terminal is put in raw output mode so the bytes come through as written).
+RunResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& dir, const std::vector<std::string>& lines);
+
+// Little helpers for building expected bytes.
+std::string crlf(const std::string& text_with_lf);
+
+}  // namespace spectra_test
