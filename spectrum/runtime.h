@@ -75,6 +75,10 @@ class Runtime {
   // Writes a complete report to standard error and ends the process with the
   // status; close_units is false only for the stack-overflow report.
   [[noreturn]] void fatal(std::string_view report, int status, bool close_units = true);
+  // Ends the run because a job goes beyond what the program can hold (a
+  // position outside its arrays, too many regions, ...): CR LF, the reason and
+  // CR LF on standard error, exit status 1, units closed as at every end.
+  [[noreturn]] void refuse(std::string_view reason);
   // Ends the process: every connected unit closed in slot order, then the
   // console's open line ended.
   [[noreturn]] void end_process(int status);
