@@ -316,6 +316,10 @@ TEST(Reducer, ArithmeticFailuresEndTheRunBeforeTheRegionsRows) {
   const std::string invalid = "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
   const std::string one_point = spectra_test::spectrum_file_bytes({8, 1100.0f, 1000.0f, {256}});
   const std::string one_flat_point = spectra_test::spectrum_file_bytes({8, 1100.0f, 1100.0f, {256}});
+  const std::string flat = spectra_test::spectrum_file_bytes(
+      {8, 1000.0f, 1000.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
+  const std::string rising = spectra_test::spectrum_file_bytes(
+      {8, 1000.0f, 1100.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
   const std::vector<EndCase> cases = {
       {"one point: the spacing divides by zero",
        control({job_to("t.txt", "one.spc")}), {{"one.spc", one_point}}, 131, "", divide,
@@ -329,6 +333,14 @@ TEST(Reducer, ArithmeticFailuresEndTheRunBeforeTheRegionsRows) {
       {"step 0 over a span of one point",
        control({job_to("t.txt", "in.spc", {"1095 1062 2", "0 1061 0"})}), {{"in.spc", positions_spectrum()}},
        129, "", invalid, {{"t.txt", HEADER_KE + region1_rows()}}},
+      {"equal ends: the impossibility test divides by zero",
+       control({job_to("t.txt", "flat.spc")}), {{"flat.spc", flat}}, 131, "", divide, {{"t.txt", HEADER_KE}}},
+      {"equal ends and a first factor of 0",
+       control({job_to("t.txt", "flat.spc", {"1000 990 0"})}), {{"flat.spc", flat}}, 129, "", invalid,
+       {{"t.txt", HEADER_KE}}},
+      {"x rising and a negative first factor pass the test, then the logarithm fails",
+       control({job_to("t.txt", "up.spc", {"1005 1038 -2"})}), {{"up.spc", rising}}, 1, "", math_log,
+       {{"t.txt", HEADER_KE}}},
       {"a negative factor in region 2",
        control({job_to("t.txt", "in.spc", {"1095 1062 2", "0 1012 -4"})}), {{"in.spc", positions_spectrum()}},
        1, "", math_log, {{"t.txt", HEADER_KE + region1_rows()}}},
