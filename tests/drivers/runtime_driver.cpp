@@ -8,7 +8,8 @@
 // \r \n \0 \\ \" and \xNN. Statuses and data that a command hands back are
 // written to standard output as "<command> <unit>: <result>" lines.
 //
-//   system nofpu | enospc | readonly | close-eio | open-errno N   (before all else)
+//   system nofpu | enospc | readonly | writeonly | close-eio | read-eio | vanishing
+//          | open-errno N                                   (before all else)
 //   connect UNIT text|stream [handback] "NAME"
 //   close UNIT [handback]
 //   write UNIT "RECORD"          prompt UNIT "RECORD" (leaves the line open)
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -117,13 +119,33 @@ class FaultySystem : public platform::System {
   bool no_fpu = false;
   bool disk_full = false;
   bool refuse_read_write = false;
+  bool refuse_reading = false;
   bool close_fails = false;
+  bool read_fails = false;
+  bool files_vanish = false;
   int open_errno = 0;
 
   int open(const std::string& path, platform::Access access, bool create_new, int& fd) override {
     if (open_errno != 0) return open_errno;
     if (refuse_read_write && !create_new && access == platform::Access::ReadWrite) return EACCES;
+    if (refuse_reading && !create_new && access != platform::Access::WriteOnly) return EACCES;
     return System::open(path, access, create_new, fd);
+  }
+  bool exists(const std::string& path, int& error) override {
+    // The file is there, but the test does not see it: it appears between
+    // the test and the creation.
+    if (files_vanish) {
+      error = 0;
+      return false;
+    }
+    return System::exists(path, error);
+  }
+  long read(int fd, void* buffer, std::size_t count, int& error) override {
+    if (read_fails && fd > 2) {
+      error = EIO;
+      return -1;
+    }
+    return System::read(fd, buffer, count, error);
   }
   long write(int fd, const void* buffer, std::size_t count, int& error) override {
     if (disk_full && fd > 2) {
@@ -170,6 +192,7 @@ volatile double huge_d = 1e308;
 volatile double tiny_d = 1e-308;
 volatile int zero_i = 0;
 volatile int one_i = 1;
+volatile std::uintptr_t unmapped_address = 64;
 
 __attribute__((no_sanitize("integer-divide-by-zero"))) int divide(int a, int b) { return a / b; }
 
@@ -250,7 +273,9 @@ void run(Runtime& rt, const Command& c) {
   } else if (op == "recurse") {
     say("recurse: " + std::to_string(recurse(0)) + "\n");
   } else if (op == "segv") {
-    *static_cast<volatile int*>(nullptr) = 1;
+    // An address that is never mapped (and not the null pointer, which the
+    // sanitizers would catch first).
+    *reinterpret_cast<volatile int*>(unmapped_address) = 1;
   } else if (op == "log") {
     if (c.numbers.empty()) usage("log needs an argument");
     report(c, show_number(fp::log(c.numbers[0])));
@@ -277,7 +302,10 @@ int main(int argc, char** argv) {
     if (mode == "nofpu") faulty.no_fpu = true;
     else if (mode == "enospc") faulty.disk_full = true;
     else if (mode == "readonly") faulty.refuse_read_write = true;
+    else if (mode == "writeonly") faulty.refuse_reading = true;
     else if (mode == "close-eio") faulty.close_fails = true;
+    else if (mode == "read-eio") faulty.read_fails = true;
+    else if (mode == "vanishing") faulty.files_vanish = true;
     else if (mode == "open-errno") faulty.open_errno = c.words.size() > 2 ? std::atoi(c.words[2].c_str()) : 0;
     else usage("unknown system " + mode);
     substitute = true;
