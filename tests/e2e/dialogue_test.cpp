@@ -100,8 +100,8 @@ TEST(DialogueOverPipes, EndedInputEndsTheCall) {
   // and the call returns with the last answer; the second call has no answer.
   std::string failure = " AN ERROR WAS ENCOUNTERED READING\r\nTHAT NAME,  PLEASE RE-ENTER OR\r\nCHOOSE ANOTHER NAME";
   // The first failure line is shown whole on the prompt's line.
-  std::string expected = shown_prompt + " " + not_found + "\r\n" + shown_prompt + " " + failure + "\r\n" +
-                         result("a", 0) + "\r\n" + shown_prompt + " " + failure + "\r\n" + result("", 0) +
+  std::string expected = shown_prompt + " " + not_found + "\r\n" + shown_prompt + failure + "\r\n" +
+                         result("a", 0) + "\r\n" + shown_prompt + failure + "\r\n" + result("", 0) +
                          stop_after_open_line;
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.status, 0);
