@@ -1,6 +1,7 @@
 #include "spectrum/decimal_form.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "spectrum/big_unsigned.h"
 #include "spectrum/extended.h"
@@ -63,15 +64,21 @@ void set_one(DecimalForm& form) {
 }  // namespace
 
 DecimalForm decimal_form(double v) {
+  // The value is looked at through its bits first, so that no comparison
+  // touches a signalling not-a-number (which would trap).
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const std::uint64_t magnitude_bits = bits & ~(std::uint64_t{1} << 63);
   DecimalForm form;
-  if (v == 0.0) return form;  // either sign: the digit 0, exponent 0, no sign
-  form.negative = std::signbit(v);
-  if (!std::isfinite(v)) {
+  if (magnitude_bits == 0) return form;  // zero of either sign: the digit 0, exponent 0, no sign
+  form.negative = (bits >> 63) != 0;
+  if ((magnitude_bits >> 52) == 0x7ff) {
     form.exponent = non_finite_exponent;
     set_one(form);
     return form;
   }
-  const double a = std::fabs(v);
+  double a = 0.0;
+  std::memcpy(&a, &magnitude_bits, sizeof a);
   const int e = decimal_exponent(a);
   form.exponent = e;
 

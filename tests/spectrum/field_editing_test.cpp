@@ -55,6 +55,7 @@ TEST(FieldEditing, RealFields) {
       {2e257, 16, 300, 2, std::string(300, '*')},  // 258 + 2 = 260 digits shown
       {std::numeric_limits<double>::infinity(), 16, 7, 2, "*******"},
       {std::numeric_limits<double>::quiet_NaN(), 16, 7, 2, "*******"},
+      {std::numeric_limits<double>::signaling_NaN(), 16, 7, 2, "*******"},
       {12.5, 16, 4, 2, "****"},  // too long by one
       {12.5, 16, 5, 2, "12.50"},  // exactly the width
   };
