@@ -51,6 +51,9 @@ TEST(DecimalForm, KnownValues) {
       {static_cast<double>(-0.05f), "5000000074505806", -1, true},
       // Held just below 10^-305: the rounding carries out of all 16 digits.
       {1e-305, "1", -304, false},
+      // 2^-23 = 1.1920928955078125e-7 exactly: at an exact half the 922 units
+      // (a little under half a unit of the 16th digit) round down.
+      {std::ldexp(1.0, -23), "1192092895507812", -6, false},
       {9.996, "9996", 1, false},
       {0.005, "5", -2, false},
   };

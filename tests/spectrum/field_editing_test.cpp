@@ -114,10 +114,10 @@ TEST(FieldEditing, TextFields) {
     std::string text;
   };
   const TextCase cases[] = {
-      {"SPECTRUM", 0, 0, "SPECTRUM"},  // no width: the whole text
-      {"SPECTRUM", 4, 0, "SPEC"},      // cut to the width
-      {"SPEC", 8, 4, "SPEC"},          // right-aligned
-      {"SPEC", 4, 0, "SPEC"},
+      {"CONTROL", 0, 0, "CONTROL"},  // no width: the whole text
+      {"CONTROL", 4, 0, "CONT"},      // cut to the width
+      {"CONT", 8, 4, "CONT"},          // right-aligned
+      {"CONT", 4, 0, "CONT"},
       {"", 3, 3, ""},
       {"", 0, 0, ""},
   };
