@@ -123,9 +123,6 @@ class CharSource {
     return 0;
   }
 
-  // Whether the record in hand is at its end (its line end not yet taken).
-  bool at_line_end() const { return have_ && pos_ >= record_.size(); }
-
  private:
   TextChannel& channel_;
   std::string record_;
@@ -255,12 +252,9 @@ class FreeFormReader {
         continue;
       }
       if (c == '\'') {
-        if (source_.at_line_end()) {
-          // The line end after the closing apostrophe is the separator; it is
-          // left in place and still ends the line.
-          separator_ = Separator::Other;
-          return 0;
-        }
+        // The character after it decides: a second apostrophe, or the
+        // separator. A line end there is a separator that is not a blank,
+        // and it still ends its line.
         if (const int status = source_.next(c); status != 0) return status;
         if (c == '\'') {
           value_.text.push_back('\'');
@@ -283,10 +277,6 @@ class FreeFormReader {
       value_.text.push_back(static_cast<char>(c));
     }
     // The character after the closing parenthesis separates, as after a quote.
-    if (source_.at_line_end()) {
-      separator_ = Separator::Other;
-      return 0;
-    }
     int c = 0;
     if (const int status = source_.next(c); status != 0) return status;
     separator_ = separator_of(c);
@@ -316,6 +306,17 @@ class FreeFormReader {
 
 // ---------------------------------------------------------------------------
 // Fixed-width and internal reading
+
+// Leading zeros of a real field do not count against the length limit of a
+// number text. A zero is dropped only when a digit follows it, so that the
+// value, and the sign of a zero, stay as written ("-00" still reads as -0.0).
+void drop_leading_zeros(std::string& kept) {
+  const std::size_t start = (!kept.empty() && (kept[0] == '+' || kept[0] == '-')) ? 1 : 0;
+  std::size_t end = start;
+  while (end + 1 < kept.size() && kept[end] == '0' && kept[end + 1] >= '0' && kept[end + 1] <= '9')
+    ++end;
+  kept.erase(start, end - start);
+}
 
 // Where the records of a fixed-width read come from.
 class RecordSource {
@@ -440,9 +441,9 @@ class FixedWidthReader {
       const char c = record_[pos_++];
       if (c == ',') break;
       if (c == ' ' || c == '\t') continue;
-      if (real && kept.empty() && c == '0') continue;  // leading zeros are dropped
       kept.push_back(c);
     }
+    if (real) drop_leading_zeros(kept);
     return store_number(at_, kept, real ? f.digits : 0);
   }
 
@@ -458,10 +459,6 @@ class FixedWidthReader {
 int read_free_form(TextChannel& channel, Targets targets) {
   return FreeFormReader(channel, targets).run();
 }
-
-}  // namespace spectrum
-
-namespace spectrum {
 
 int read_fixed_width(TextChannel& channel, FieldList fields, Targets targets) {
   ChannelRecords records(channel);

@@ -427,6 +427,24 @@ TEST(FixedWidth, NumericFields) {
   EXPECT_EQ(c, 0.2);
   EXPECT_EQ(d, 0.0);
 
+  // Leading zeros do not count against the 100 characters of a number text.
+  constexpr Field wide[] = {real(120, 2)};
+  const Target first[] = {target(a)};
+  FakeChannel zeros({std::string(110, '0') + "25", "-" + std::string(110, '0') + ".5",
+                     ".25" + std::string(100, '0'), "-00", "0-5"});
+  ASSERT_EQ(read_fixed_width(zeros, wide, first), 0);
+  EXPECT_EQ(a, 0.25);
+  ASSERT_EQ(read_fixed_width(zeros, wide, first), 0);
+  EXPECT_EQ(a, -0.5);
+  // Other characters still count, trailing zeros among them.
+  EXPECT_EQ(read_fixed_width(zeros, wide, first), err::real_bad_form);
+  ASSERT_EQ(read_fixed_width(zeros, wide, first), 0);
+  EXPECT_EQ(a, 0.0);
+  EXPECT_TRUE(std::signbit(a));
+  ASSERT_EQ(read_fixed_width(zeros, wide, first), 0);
+  EXPECT_EQ(a, 0.0);  // zero times ten to the -5
+  EXPECT_FALSE(std::signbit(a));
+
   constexpr Field hex[] = {integer(4)};
   std::int32_t h = 0;
   const Target one[] = {target(h)};
