@@ -150,7 +150,9 @@ struct Runtime::Impl {
         break;
       case names::Device::None: {
         // An existing file is opened unchanged; a missing one is created
-        // empty and starts with its cut state set.
+        // empty and starts with its cut state set. A failed existence test
+        // counts as no file: the creation then meets the same obstacle and
+        // its refusal is the one reported.
         int test_error = 0;
         bool exists = sys.exists(name, test_error);
         int e = open_with_fallback(
