@@ -10,11 +10,18 @@
 #include <string_view>
 
 #include "spectrum/extended.h"
+#include "spectrum/field_list.h"
 
 namespace spectrum::coding {
 
 inline constexpr int header_bytes = 256;
 inline constexpr int value_bytes = 4;
+
+// The header's 8-character resolution text: RESOL with one decimal in 4
+// columns, then the constant 0 in one column (an internal write blank-fills
+// the last three). Reading takes RESOL from the first field alone, so the
+// characters after column 4 are never looked at.
+inline constexpr Field resolution_fields[] = {real(4, 1), integer(1)};
 
 // A value integer is stored high 16-bit half first, each half little-endian:
 // file bytes b0 b1 b2 b3 give V = b1*2^24 + b0*2^16 + b3*2^8 + b2 (signed).

@@ -12,14 +12,6 @@
 
 namespace spectrum {
 
-namespace {
-
-// The resolution text is read as one real field of 4 columns with one
-// implied decimal; the rest of the 8 characters is not looked at.
-constexpr Field resolution_fields[] = {real(4, 1), integer(1)};
-
-}  // namespace
-
 void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16_t& NPOINT, float& FIRSTX,
             float& LASTX, std::uint8_t& XUNIT, std::uint8_t& YUNIT, float& RESOL, Memo& MEMO,
             std::int16_t& ISTAT) {
@@ -68,7 +60,7 @@ void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16
   std::memcpy(MEMO.data(), rest + 8 + 32, MEMO.size());
 
   // A text that is no number leaves the caller's RESOL as it was.
-  read_from_text(rt, view(resolution), resolution_fields, {target(RESOL)}, OnError::HandBack);
+  read_from_text(rt, view(resolution), coding::resolution_fields, {target(RESOL)}, OnError::HandBack);
 
   const float SCALE = coding::scale_for(YEXP);
   for (int I = 1; I <= NPOINT; ++I) {

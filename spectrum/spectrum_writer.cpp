@@ -18,10 +18,6 @@ namespace {
 // SCWRITE always writes through this unit; it is not taken from the pool.
 constexpr int writer_unit = 15;
 
-// RESOL with one decimal in 4 columns, then the constant 0 in one column; the
-// internal write fills the last three characters with blanks.
-constexpr Field resolution_fields[] = {real(4, 1), integer(1)};
-
 void write(Runtime& rt, const std::uint8_t* bytes, std::size_t count) {
   rt.write_bytes(writer_unit, bytes, count);
 }
@@ -99,7 +95,7 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
   std::uint8_t rest[232] = {};  // resolution text, 32 zero bytes, memo
   Text<8> resolution;
   resolution.fill(' ');
-  write_to_text(rt, resolution, resolution_fields, {value(RESOL), value(std::int32_t{0})});
+  write_to_text(rt, resolution, coding::resolution_fields, {value(RESOL), value(std::int32_t{0})});
   std::memcpy(rest, resolution.data(), resolution.size());
   std::memcpy(rest + 8 + 32, MEMO.data(), MEMO.size());
   write(rt, rest, sizeof rest);

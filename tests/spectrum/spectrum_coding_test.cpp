@@ -7,10 +7,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "spectrum/spectrum_coding.h"
 #include "spectrum/spectrum_file.h"
+#include "spectrum/text_reading.h"
+#include "spectrum/text_writing.h"
+#include "spectrum/write_value.h"
 
 using namespace spectrum;
 using Bytes = std::array<std::uint8_t, 4>;
@@ -177,6 +181,50 @@ TEST(HeaderFields, ShownNameDropsOuterBlanks) {
   EXPECT_EQ(coding::shown_name("  IN.SPC    "), "IN.SPC");
   EXPECT_EQ(coding::shown_name("A B         "), "A B");
   EXPECT_EQ(coding::shown_name("            "), "");
+}
+
+TEST(ResolutionText, WrittenWithOneDecimalThenTheDigitZero) {
+  struct Case {
+    float RESOL;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0.0f, "  .00   "},   {4.0f, " 4.00   "},  {1.0f, " 1.00   "},   {0.5f, "  .50   "},
+      {-0.5f, " -.50   "},  {0.25f, "  .30   "}, {12.25f, "12.30   "}, {0.96f, " 1.00   "},
+      {-0.04f, "  .00   "}, {-0.05f, " -.10   "}, {99.94f, "99.90   "}, {-9.94f, "-9.90   "},
+      {99.96f, "****0   "}, {100.0f, "****0   "}, {-10.0f, "****0   "}, {250.0f, "****0   "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.RESOL);
+    Text<8> text;
+    text.fill('#');
+    const Value values[] = {value(c.RESOL), value(std::int32_t{0})};
+    ASSERT_EQ(write_internal(text, coding::resolution_fields, values), 0);
+    EXPECT_EQ(std::string(view(text)), c.text);
+  }
+}
+
+TEST(ResolutionText, ReadFromTheFirstFourCharacters) {
+  constexpr float unchanged = -123.5f;
+  struct Case {
+    std::string text;
+    float RESOL;
+    bool converts;
+  };
+  const std::vector<Case> cases = {
+      {" 4.0xxxx", 4.0f, true},  {"  .0    ", 0.0f, true},  {"        ", 0.0f, true},
+      {"  25    ", 2.5f, true},  {"   4    ", 0.4f, true},  {"12.5    ", 12.5f, true},
+      {" .25    ", 0.25f, true}, {"-1.5    ", -1.5f, true}, {"1E2     ", 10.0f, true},
+      {" 4.00   ", 4.0f, true},  {"  .00   ", 0.0f, true},  {" -.10   ", -0.1f, true},
+      {"4 cm    ", unchanged, false}, {"****0   ", unchanged, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.text + "]");
+    float RESOL = unchanged;
+    const Target targets[] = {target(RESOL)};
+    EXPECT_EQ(read_internal(c.text, coding::resolution_fields, targets) == 0, c.converts);
+    EXPECT_EQ(bits(RESOL), bits(c.RESOL));
+  }
 }
 
 TEST(Minmax, LargestAndSmallestOfAStretch) {
