@@ -73,4 +73,11 @@ std::string shown_name(std::string_view name) {
   return std::string(name.substr(first, last - first + 1));
 }
 
+std::string about_file(std::string_view text, std::string_view name) {
+  std::string report(text);
+  const std::string shown = shown_name(name);
+  if (!shown.empty()) report += " " + shown;
+  return report;
+}
+
 }  // namespace spectrum::coding

@@ -19,7 +19,7 @@ void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16
   GETCHAN(rt, unit, ISTAT);
   // Neither program holds a pool unit while it reads, so this cannot happen
   // in them; a library caller that did gets a clear end instead of a unit 0.
-  if (ISTAT != 1) rt.refuse("READSC: NO FREE UNIT FOR SPECTRUM FILE " + coding::shown_name(view(FNAME)));
+  if (ISTAT != 1) rt.refuse(coding::about_file("READSC: NO FREE UNIT FOR SPECTRUM FILE", view(FNAME)));
 
   if (rt.connect(unit, view(FNAME), Kind::Stream, OnError::HandBack) != 0) {
     rt.stop("ERROR OPENING SPECTRUM FILE IN READSC");
@@ -31,9 +31,9 @@ void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16
   std::uint8_t block[16];
   rt.read_bytes(unit, block, sizeof block);
   const std::int16_t YEXP = coding::get_int16(block);
-  const float count = coding::get_float(block + 4);
-  std::memcpy(&FIRSTX, block + 8, 4);
-  std::memcpy(&LASTX, block + 12, 4);
+  const float count = coding::get_float(block + 2);
+  std::memcpy(&FIRSTX, block + 6, 4);
+  std::memcpy(&LASTX, block + 10, 4);
   XUNIT = block[14];
   YUNIT = block[15];
   // Truncated toward zero; a count beyond the 32-bit range, or not a number,
@@ -41,10 +41,10 @@ void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16
   // NPOINT is a 16-bit count.
   const std::int32_t points = truncate_to_int32(count);
   if (points > MAXPTS) {
-    rt.refuse("READSC: MORE THAN 16384 POINTS IN SPECTRUM FILE " + coding::shown_name(view(FNAME)));
+    rt.refuse(coding::about_file("READSC: MORE THAN 16384 POINTS IN SPECTRUM FILE", view(FNAME)));
   }
   if (points < -32768) {
-    rt.refuse("READSC: POINT COUNT BELOW -32768 IN SPECTRUM FILE " + coding::shown_name(view(FNAME)));
+    rt.refuse(coding::about_file("READSC: POINT COUNT BELOW -32768 IN SPECTRUM FILE", view(FNAME)));
   }
   NPOINT = static_cast<std::int16_t>(points);
 

@@ -45,7 +45,7 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
   // The record holds no more than MAXPTS values; refused before the file is
   // touched.
   if (NPOINT > MAXPTS) {
-    rt.refuse("SCWRITE: MORE THAN 16384 POINTS FOR SPECTRUM FILE " + coding::shown_name(view(FNAME)));
+    rt.refuse(coding::about_file("SCWRITE: MORE THAN 16384 POINTS FOR SPECTRUM FILE", view(FNAME)));
   }
 
   if (rt.connect(writer_unit, view(FNAME), Kind::Stream, OnError::HandBack) != 0) {
@@ -67,15 +67,15 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
     // number: such a value cannot be coded, and converting it to an integer
     // is the invalid operation that ends the run with its report.
     truncate_to_int32(BIG);
-    rt.refuse("SCWRITE: A VALUE THAT IS NOT FINITE FOR SPECTRUM FILE " + coding::shown_name(view(FNAME)));
+    rt.refuse(coding::about_file("SCWRITE: A VALUE THAT IS NOT FINITE FOR SPECTRUM FILE", view(FNAME)));
   }
   const std::int16_t YEXP = coding::exponent_for(BIG);
 
   std::uint8_t block[16];
   coding::put_int16(YEXP, block);
-  coding::put_float(static_cast<float>(NPOINT), block + 4);
-  std::memcpy(block + 8, &FIRSTX, 4);
-  std::memcpy(block + 12, &LASTX, 4);
+  coding::put_float(static_cast<float>(NPOINT), block + 2);
+  std::memcpy(block + 6, &FIRSTX, 4);
+  std::memcpy(block + 10, &LASTX, 4);
   block[14] = XUNIT;
   block[15] = YUNIT;
   write(rt, block, sizeof block);

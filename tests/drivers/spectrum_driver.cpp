@@ -9,6 +9,7 @@
 //   read:NAME             READSC into a record whose RESOL is -123.5 and whose
 //                         YVAL holds a marker; the record goes to record.out
 //   read-other-unit:NAME  NAME connected to unit 8 first, then READSC
+//   read-no-unit:NAME     every pool unit taken first, then READSC
 //   write:NAME            SCWRITE of the record in record.in
 //   write-other-unit:NAME NAME connected to unit 6 first, then SCWRITE
 //   write-clock:NAME      SCWRITE with a clock that turns from 23:59 on
@@ -218,6 +219,10 @@ int main(int argc, char** argv) {
     read_into_file(rt, name);
   } else if (action == "read-other-unit") {
     rt.connect(8, name, Kind::Text);
+    read_into_file(rt, name);
+  } else if (action == "read-no-unit") {
+    std::int16_t unit = 0, status = 0;
+    for (int i = 0; i < 20; ++i) GETCHAN(rt, unit, status);
     read_into_file(rt, name);
   } else if (action == "write") {
     write_from_file(rt, name);

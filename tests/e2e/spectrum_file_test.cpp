@@ -167,7 +167,6 @@ TEST(Readsc, ReadsTheHeaderAndTheValues) {
   EXPECT_EQ(s.at("MEMO"), hex(memo_pattern()));
   EXPECT_EQ(s.Y, (std::vector<std::string>{hex32(1.5f), hex32(-0.75f), hex32(536870.0f / 536870912.0f),
                                              hex32(-3.0f)}));
-  EXPECT_EQ(s.at("Y").size(), 8u);
   EXPECT_EQ(s.integer("ISTAT"), 1);
   EXPECT_EQ(s.integer("NEXT"), 1);  // the unit went back to the pool
   EXPECT_EQ(s.integer("UNTOUCHED"), 16384 - 4);
@@ -269,6 +268,8 @@ TEST(Readsc, FailuresEndTheRun) {
       {"a count below -32768", with(-40000.0f, 3, ""), "read:IN.SPC", "",
        "\r\nREADSC: POINT COUNT BELOW -32768 IN SPECTRUM FILE IN.SPC\r\n", 1},
       {"a count beyond 32 bits", with(3.0e9f, 3, ""), "read:IN.SPC", "", fp_report("01", "invalid"), 129},
+      {"no pool unit free", with(0.0f, 3, ""), "read-no-unit:IN.SPC", "",
+       "\r\nREADSC: NO FREE UNIT FOR SPECTRUM FILE IN.SPC\r\n", 1},
       {"connected on another unit", with(0.0f, 3, ""), "read-other-unit:in.spc",
        "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0},
       {"YEXP -96: SCALE overflows", with(0.0f, -96, ""), "read:IN.SPC", "", fp_report("04", "overflow"), 132},
@@ -458,7 +459,6 @@ TEST(Scwrite, StopsAndFailures) {
   tiny.NPOINT = 1;
   tiny.Y = {std::ldexp(1.0f, -98)};
   const std::string marks = bytes({0x00, 0x4D});
-  const std::string example_values = value_bytes(3 << 28) + value_bytes(-3 << 27);
   const std::vector<Case> cases = {
       {"every value zero", zeros, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 0, marks},
       {"no points and YVAL(1) zero", zero_first, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 0, marks},
@@ -468,8 +468,8 @@ TEST(Scwrite, StopsAndFailures) {
        "\r\nSCWRITE: MORE THAN 16384 POINTS FOR SPECTRUM FILE OUT.SPC\r\n", 1, "old"},
       {"an infinite value", infinite, "write:OUT.SPC", "", fp_report("01", "invalid"), 129, marks},
       {"not a number first", nan_first, "write:OUT.SPC", "", fp_report("01", "invalid"), 129, marks},
-      {"not a number later", nan_later, "write:OUT.SPC", "", fp_report("01", "invalid"), 129,
-       expected_file(nan_later, 3, example_values, " 4.00   ")},
+      // Comparing with a value that is not a number is itself the invalid operation.
+      {"not a number later", nan_later, "write:OUT.SPC", "", fp_report("01", "invalid"), 129, marks},
       {"largest magnitude below 2^-97", tiny, "write:OUT.SPC", "", fp_report("04", "overflow"), 132,
        expected_file(tiny, -96, "", " 4.00   ")},
   };

@@ -181,6 +181,8 @@ TEST(HeaderFields, ShownNameDropsOuterBlanks) {
   EXPECT_EQ(coding::shown_name("  IN.SPC    "), "IN.SPC");
   EXPECT_EQ(coding::shown_name("A B         "), "A B");
   EXPECT_EQ(coding::shown_name("            "), "");
+  EXPECT_EQ(coding::about_file("READSC: X", " IN.SPC     "), "READSC: X IN.SPC");
+  EXPECT_EQ(coding::about_file("READSC: X", "            "), "READSC: X");
 }
 
 TEST(ResolutionText, WrittenWithOneDecimalThenTheDigitZero) {
