@@ -1,9 +1,7 @@
 // READSC: loads a spectrum file into a spectrum record.
 
 #include <cstring>
-#include <string>
 
-#include "spectrum/field_list.h"
 #include "spectrum/runtime.h"
 #include "spectrum/spectrum_coding.h"
 #include "spectrum/spectrum_file.h"

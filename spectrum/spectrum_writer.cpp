@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <string>
 
-#include "spectrum/field_list.h"
 #include "spectrum/platform.h"
 #include "spectrum/runtime.h"
 #include "spectrum/spectrum_coding.h"

@@ -14,6 +14,7 @@
 //   write-other-unit:NAME NAME connected to unit 6 first, then SCWRITE
 //   write-clock:NAME      SCWRITE with a clock that turns from 23:59 on
 //                         31 December 1994 to midnight between its readings
+//   write-full-disk:NAME  SCWRITE on a disk that takes no more data
 //   roundtrip:NAME        SCWRITE of record.in, then READSC of the file
 //   getchan-all, putchan-not-open, putchan-twice, putchan-unconnected,
 //   putchan-close-fails   the unit pool (results on standard error)
@@ -140,10 +141,12 @@ class TurningClock : public platform::System {
   int readings_ = 0;
 };
 
-// A disk that takes nothing more: every write fails as a full disk does.
+// A disk that takes nothing more: every write to a file fails as a full disk
+// does (the standard streams still work).
 class FullDisk : public platform::System {
  public:
-  long write(int, const void*, std::size_t, int& error) override {
+  long write(int fd, const void* buffer, std::size_t count, int& error) override {
+    if (fd <= platform::stderr_fd) return System::write(fd, buffer, count, error);
     error = ENOSPC;
     return -1;
   }
@@ -232,6 +235,10 @@ int main(int argc, char** argv) {
   } else if (action == "write-clock") {
     static TurningClock clock;
     platform::set_system(&clock);
+    write_from_file(rt, name);
+  } else if (action == "write-full-disk") {
+    static FullDisk disk;
+    platform::set_system(&disk);
     write_from_file(rt, name);
   } else if (action == "roundtrip") {
     write_from_file(rt, name);

@@ -486,6 +486,20 @@ TEST(Scwrite, StopsAndFailures) {
   }
 }
 
+TEST(Scwrite, AFailedCloseIsReported) {
+  // The whole file waits in the connection's buffer until the close, which a
+  // full disk refuses.
+  TempDir dir;
+  dir.write("OUT.SPC", "old");
+  dir.write("record.in", worked_example().str());
+  RunResult r = run(dir, "write-full-disk:OUT.SPC");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string report = "\r\nrun-time error F6422: CLOSE(OUT.SPC)\r\n";
+  EXPECT_EQ(r.err.substr(0, report.size()), report);
+  EXPECT_EQ(dir.read("OUT.SPC"), "");  // cut at the first write
+}
+
 TEST(Scwrite, ReadsBackThroughReadsc) {
   TempDir dir;
   Input in;
