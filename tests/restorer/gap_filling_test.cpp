@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "spectrum/fp_environment.h"
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -19,9 +21,8 @@ using restorer::Support;
 using spectrum::ext;
 using spectrum::MAXPTS;
 
-// Stand-in for the run's real power function. The worked examples use steps
-// that are powers of two, so every t is a binary fraction whose cube is exact.
-ext test_pow(ext x, ext y) { return std::pow(x, y); }
+// The run's real power function.
+constexpr restorer::Power real_pow = spectrum::fp::pow;
 
 // A work array of exactly MAXPTS doubles on the heap, so that a read or write
 // past either end is caught by the address sanitizer.
@@ -112,7 +113,7 @@ TEST(GapFilling, WorkedExamples) {
     const Regions r = make_regions(c.regions);
     const auto kept = place(w, r, c.kept);
     GapFillStorage storage;
-    restorer::fill_gaps(w.span(), r, storage, test_pow);
+    restorer::fill_gaps(w.span(), r, storage, real_pow);
     for (int p = 1; p <= MAXPTS; ++p) {
       if (auto k = kept.find(p); k != kept.end())
         EXPECT_EQ(w(p), k->second) << "kept position " << p;
@@ -132,7 +133,7 @@ TEST(GapFilling, SegmentCoefficientsFollowTheStoredSlopes) {
   RegionInts step{}, start{};
   step[0] = 2;
   start[0] = 5;
-  restorer::SPLSEG(w.span(), ysup, 1, 1, step, start, test_pow);
+  restorer::SPLSEG(w.span(), ysup, 1, 1, step, start, real_pow);
   EXPECT_EQ(w(6), 3.015625);
   EXPECT_EQ(w(5), untouched);
   EXPECT_EQ(w(7), untouched);
@@ -144,7 +145,7 @@ TEST(GapFilling, SegmentNumberCountsFromTheStart) {
   RegionInts step{}, start{};
   step[2] = 4;
   start[2] = 101;
-  restorer::SPLSEG(w.span(), ysup, 3, 3, step, start, test_pow);  // starts at 101 + 2 × 4
+  restorer::SPLSEG(w.span(), ysup, 3, 3, step, start, real_pow);  // starts at 101 + 2 × 4
   EXPECT_EQ(w(109), untouched);
   EXPECT_EQ(w(110), 1.71875);
   EXPECT_EQ(w(111), 4.25);
@@ -160,14 +161,14 @@ TEST(GapFilling, CurveParameterAndItsCubeStayExtended) {
   RegionInts step{}, start{};
   step[0] = 3;
   start[0] = 10;
-  restorer::SPLSEG(w.span(), ysup, 1, 1, step, start, test_pow);
+  restorer::SPLSEG(w.span(), ysup, 1, 1, step, start, real_pow);
   const double m1 = static_cast<double>((static_cast<ext>(-2.9) - 0.3) / 2);
   const double m2 = static_cast<double>((static_cast<ext>(5.1) - 1.7) / 2);
   const double a = static_cast<double>(((2.0L * 1.7 - 2.0L * -2.9) + m1) + m2);
   const double b = static_cast<double>(((3.0L * -2.9 - 3.0L * 1.7) - 2.0L * m1) - m2);
   for (int j = 1; j <= 2; ++j) {
     const ext t = static_cast<ext>(j) / 3;
-    const ext t3 = test_pow(t, 3);
+    const ext t3 = real_pow(t, 3);
     const ext y = ((t * t * b + t3 * a) + static_cast<ext>(1.7)) + m1 * t;
     EXPECT_EQ(w(10 + j), static_cast<double>(y)) << j;
   }
@@ -184,7 +185,7 @@ TEST(GapFilling, ShortRegionAfterACoarserOneReadsWhatTheArrayHeld) {
     const Regions r = make_regions({{3, 8}, {4, 1}});
     place(w, r, {0, 16, 8, 5, 6, 7, 8});
     GapFillStorage storage;
-    restorer::fill_gaps(w.span(), r, storage, test_pow);
+    restorer::fill_gaps(w.span(), r, storage, real_pow);
     for (int j = 1; j <= 7; ++j) {
       EXPECT_EQ(w(1 + j), hermite(0, 0, 16, 8, j / 8.0L)) << 1 + j;
       EXPECT_EQ(w(9 + j), hermite(0, 16, 8, earlier, j / 8.0L)) << 9 + j;
@@ -203,7 +204,7 @@ TEST(GapFilling, LastRegionEndingAtTheCapacity) {
   for (int m = 0; m < 129; ++m) kept.push_back(0.5 * (256 + m * 126));
   place(w, r, kept);
   GapFillStorage storage;
-  restorer::fill_gaps(w.span(), r, storage, test_pow);
+  restorer::fill_gaps(w.span(), r, storage, real_pow);
   // Region 2's values lie on a line, which its segments reproduce (but for
   // the first, whose slope comes from region 1).
   for (int p = 383; p < r.PENULT[1]; ++p) EXPECT_NEAR(w(p), 0.5 * p, 1e-9) << p;
@@ -243,7 +244,7 @@ TEST(GapFilling, RandomJobsWithinTheLimitsFillExactlyTheWrittenStretch) {
         kept.push_back(std::uniform_real_distribution<double>(-50, 50)(random));
     place(w, r, kept);
     GapFillStorage storage;
-    restorer::fill_gaps(w.span(), r, storage, test_pow);
+    restorer::fill_gaps(w.span(), r, storage, real_pow);
     const int penult = r.PENULT[nreg - 1], last = r.LAST[nreg - 1];
     int written = 0;
     for (int p = 1; p <= penult; ++p) written += !std::isnan(w(p));

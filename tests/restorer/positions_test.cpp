@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "spectrum/fp_environment.h"
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -13,8 +15,8 @@ namespace {
 using restorer::Regions;
 using spectrum::ext;
 
-// Stand-in for the run's real power function: exact for the powers of two used here.
-ext test_pow(ext x, ext y) { return std::pow(x, y); }
+// The run's real power function.
+constexpr restorer::Power real_pow = spectrum::fp::pow;
 
 Regions make_regions(const std::vector<std::pair<int, int>>& regions) {
   Regions r;
@@ -117,20 +119,20 @@ TEST(Positions, RegionCountAloneIsCheckedBeforeTheRegionsAreRead) {
 }
 
 TEST(Positions, SpacingAndLastX) {
-  EXPECT_EQ(restorer::point_spacing(16384.0, -2, test_pow), 0.25);
-  EXPECT_EQ(restorer::point_spacing(1.0, 14, test_pow), 1.0);
+  EXPECT_EQ(restorer::point_spacing(16384.0, -2, real_pow), 0.25);
+  EXPECT_EQ(restorer::point_spacing(1.0, 14, real_pow), 1.0);
   // The example control file: 17 points from 100 down to 96.
-  EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 17, test_pow), 96.0);
-  EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 1, test_pow), 100.0);
+  EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 17, real_pow), 96.0);
+  EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 1, real_pow), 100.0);
   // One region of five values, step four: 13 points, the last 12 spacings down.
-  EXPECT_EQ(restorer::position_x(1000.0, 1.0, 14, 13, test_pow), 988.0);
+  EXPECT_EQ(restorer::position_x(1000.0, 1.0, 14, 13, real_pow), 988.0);
 }
 
 TEST(Positions, LastXIsRoundedOnceFromExtendedPrecision) {
   // X0 − 6 × (XMANT / 16384) with XMANT / 16384 the double nearest 0.1: carried
   // in extended precision and rounded once it gives 0x1.9999999999999p-2; a
   // product rounded to double first would give 0x1.9999999999998p-2.
-  EXPECT_EQ(restorer::position_x(1.0, 0.1 * 16384.0, 0, 7, test_pow), 0x1.9999999999999p-2);
+  EXPECT_EQ(restorer::position_x(1.0, 0.1 * 16384.0, 0, 7, real_pow), 0x1.9999999999999p-2);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "spectrum/fp_environment.h"
+
 #include <cmath>
 #include <vector>
 
@@ -11,8 +13,8 @@ using restorer::Regions;
 using spectrum::ext;
 using spectrum::MAXPTS;
 
-// Stand-in for the run's real power function.
-ext test_pow(ext x, ext y) { return std::pow(x, y); }
+// The run's real power function.
+constexpr restorer::Power real_pow = spectrum::fp::pow;
 
 TEST(Values, ModeLetter) {
   struct Case {
@@ -54,7 +56,7 @@ TEST(Values, RowValuesLandAtTheirPositions) {
     SCOPED_TRACE(c.name);
     std::vector<double> work(MAXPTS, -1.0);
     restorer::store_row(restorer::WorkSpan(work.data(), MAXPTS), g, c.K, c.r, c.values, c.imode,
-                        c.rowexp, test_pow);
+                        c.rowexp, real_pow);
     std::vector<double> expected(MAXPTS, -1.0);
     for (const auto& [p, v] : c.stored) expected[static_cast<std::size_t>(p - 1)] = v;
     for (int p = 1; p <= MAXPTS; ++p)
@@ -74,7 +76,7 @@ TEST(Values, ProductOfValueAndScaleIsRoundedFromExtended) {
   g.STEP[0] = 1;
   restorer::compute_positions(g);
   const std::vector<double> values = {19839.0, 21121.0};
-  restorer::store_row(restorer::WorkSpan(work.data(), MAXPTS), g, 1, 1, values, 0, -3.0, test_pow);
+  restorer::store_row(restorer::WorkSpan(work.data(), MAXPTS), g, 1, 1, values, 0, -3.0, real_pow);
   EXPECT_EQ(work[0], 0x1.3d6c8b439581p+4);
   EXPECT_EQ(work[1], 0x1.51ef9db22d0e6p+4);
 }
