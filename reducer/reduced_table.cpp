@@ -1,0 +1,108 @@
+#include "reducer/reduced_table.h"
+
+#include <algorithm>
+
+namespace reducer {
+
+using spectrum::truncate_to_int32;
+using spectrum::wrap_mul;
+using spectrum::wrap_sub;
+
+spectrum::FieldList header_fields(std::int32_t IMODE) {
+  if (IMODE == MODE_N) return HEADER_N_FIELDS;
+  return HEADER_KE_FIELDS;
+}
+
+spectrum::FieldList row_fields(std::int32_t IMODE) {
+  if (IMODE == MODE_N) return ROW_N;
+  return ROW_KE;
+}
+
+std::int32_t row_count(std::int32_t NPTS) {
+  std::int32_t rows = NPTS / ROWLEN;
+  if (rows * ROWLEN != NPTS) rows += 1;
+  return rows;
+}
+
+std::int32_t row_length(std::int32_t L, std::int32_t NROWS, std::int32_t NPTS) {
+  if (L != NROWS) return ROWLEN;
+  return wrap_sub(NPTS, wrap_mul(ROWLEN, wrap_sub(NROWS, 1)));
+}
+
+std::int32_t exponent_for_maximum(double m) {
+  // The thresholds are the doubles nearest to the decimal numbers.
+  struct Rung {
+    double threshold;
+    std::int32_t exponent;
+  };
+  static constexpr Rung ladder[] = {
+      {10000.0, 1}, {1000.0, 0}, {100.0, -1}, {10.0, -2}, {1.0, -3}, {0.1, -4},
+      {0.01, -5},   {0.001, -6}, {1.0E-4, -7}, {1.0E-5, -8}, {1.0E-6, -9},
+  };
+  for (const Rung& rung : ladder) {
+    if (m >= rung.threshold) return rung.exponent;
+  }
+  return 0;
+}
+
+void ROWEXP(const DTable& DTABLE, std::int32_t L, IExps& IEXP, std::int32_t LASTROW,
+            std::int32_t NPTS) {
+  const std::size_t row = static_cast<std::size_t>(L - 1);
+  std::int32_t n = ROWLEN;
+  if (LASTROW == 1) n = std::min(wrap_sub(NPTS, wrap_mul(ROWLEN, wrap_sub(L, 1))), ROWLEN);
+  double m = 0.0;
+  for (std::int32_t j = 0; j < n; ++j) {
+    const double v = DTABLE[row][static_cast<std::size_t>(j)];
+    if (v >= m) m = v;
+  }
+  IEXP[row] = exponent_for_maximum(m);
+}
+
+namespace {
+
+// Truncation toward zero of a finite extended value; one that has no 32-bit
+// integer is held at the range's end (its field shows asterisks either way).
+std::int32_t truncate_held(ext v) {
+  if (v >= 2147483648.0L) return INT32_MAX;
+  if (v <= -2147483649.0L) return INT32_MIN;
+  return truncate_to_int32(v);
+}
+
+}  // namespace
+
+std::int32_t code_scaled(ext s, double v) { return truncate_held(s * static_cast<ext>(v) + 0.5L); }
+
+std::int32_t code_tenthousandths(double v) { return truncate_held(static_cast<ext>(v) * 10000.0L); }
+
+double row_x(double XSTART, std::int32_t L, std::int32_t STEP, double DELTAX) {
+  const std::int32_t before = wrap_mul(wrap_sub(L, 1), ROWLEN);
+  return spectrum::store_double(static_cast<ext>(XSTART) - static_cast<ext>(before) *
+                                                               static_cast<ext>(STEP) *
+                                                               static_cast<ext>(DELTAX));
+}
+
+void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std::int32_t STEP,
+              double XSTART, double DELTAX, std::int32_t IMODE, Power pow) {
+  const std::size_t row = static_cast<std::size_t>(L - 1);
+  const std::int32_t NPTS = static_cast<std::int32_t>(YKEPT.size());
+  const std::int32_t c = row_length(L, t.NROWS, NPTS);
+  const std::size_t first = row * ROWLEN;
+  for (std::int32_t j = 0; j < c; ++j) {
+    t.DTABLE[row][static_cast<std::size_t>(j)] = YKEPT[first + static_cast<std::size_t>(j)];
+  }
+  if (L == t.NROWS) t.LASTROW = 1;
+  if (IMODE != MODE_N) {
+    ROWEXP(t.DTABLE, L, t.IEXP, t.LASTROW, NPTS);
+    const ext s = pow(10.0L, static_cast<ext>(-t.IEXP[row]));
+    for (std::int32_t j = 0; j < c; ++j) {
+      t.ITABLE[row][static_cast<std::size_t>(j)] = code_scaled(s, t.DTABLE[row][static_cast<std::size_t>(j)]);
+    }
+  } else {
+    for (std::int32_t j = 0; j < c; ++j) {
+      t.ITABLE[row][static_cast<std::size_t>(j)] = code_tenthousandths(t.DTABLE[row][static_cast<std::size_t>(j)]);
+    }
+  }
+  t.XROW = row_x(XSTART, L, STEP, DELTAX);
+}
+
+}  // namespace reducer

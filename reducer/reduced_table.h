@@ -1,0 +1,104 @@
+#pragma once
+// The reduced table: one header line per job, then each region's kept
+// values 17 to a row, coded as integers. In modes "k" and "e" every row
+// carries a decimal exponent (ROWEXP) that gives its largest value four
+// digits; in mode "n" each value is written as the value times 10000, cut
+// toward zero, in five zero-filled digits.
+//
+// This file holds the layout and the coding; the rows are written by the
+// job driver through the run's units.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "spectrum/extended.h"
+#include "spectrum/field_list.h"
+
+namespace reducer {
+
+using spectrum::ext;
+
+inline constexpr int ROWLEN = 17;
+inline constexpr int MAXROWS = 975;
+inline constexpr int MAXKEPT = 16384;  // at most the points of one spectrum
+static_assert((MAXKEPT + ROWLEN - 1) / ROWLEN <= MAXROWS, "every region's rows fit the table store");
+
+// The mode of a job: only mode "n" codes differently.
+inline constexpr std::int32_t MODE_N = 1;
+
+inline constexpr std::string_view HEADER_KE =
+    " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16";
+inline constexpr std::string_view HEADER_N =
+    " cm-1    xe    0     1     2     3     4     5     6     7     8     9    10    11    12    13    14"
+    "    15    16";
+
+inline constexpr spectrum::Field HEADER_KE_FIELDS[] = {spectrum::literal(HEADER_KE)};
+inline constexpr spectrum::Field HEADER_N_FIELDS[] = {spectrum::literal(HEADER_N)};
+
+// Rows of modes "k" and "e": x, xe, the row exponent, then up to 17 values
+// of four columns, each after a blank.
+inline constexpr spectrum::Field ROW_VALUE_KE[] = {spectrum::blanks(1), spectrum::integer(4)};
+inline constexpr spectrum::Field ROW_KE[] = {spectrum::real(7, 2),    spectrum::blanks(1),
+                                            spectrum::integer(2),    spectrum::blanks(1),
+                                            spectrum::integer(2),    spectrum::group(ROWLEN, ROW_VALUE_KE)};
+// Rows of mode "n": a blank, x, xe, then up to 17 values of five digits.
+inline constexpr spectrum::Field ROW_VALUE_N[] = {spectrum::blanks(1), spectrum::integer(5, 5)};
+inline constexpr spectrum::Field ROW_N[] = {spectrum::blanks(1), spectrum::real(7, 2),
+                                           spectrum::blanks(1), spectrum::integer(2),
+                                           spectrum::group(ROWLEN, ROW_VALUE_N)};
+
+spectrum::FieldList header_fields(std::int32_t IMODE);
+spectrum::FieldList row_fields(std::int32_t IMODE);
+
+using DTable = std::array<std::array<double, ROWLEN>, MAXROWS>;        // DTABLE(L, j) is [L-1][j-1]
+using ITable = std::array<std::array<std::int32_t, ROWLEN>, MAXROWS>;  // as DTABLE
+using IExps = std::array<std::int32_t, MAXROWS>;                        // IEXP(L) is [L-1]
+
+// The writer's working storage; every entry that a row uses is set for
+// that row first, so nothing of an earlier region is ever read.
+struct TableStore {
+  DTable DTABLE{};
+  ITable ITABLE{};
+  IExps IEXP{};
+  std::int32_t NROWS = 0;
+  std::int32_t LASTROW = 0;
+  double XROW = 0.0;
+};
+
+// NROWS: NPTS / 17 in 32-bit integer division, plus 1 when 17 rows of
+// that many leave values over.
+std::int32_t row_count(std::int32_t NPTS);
+// Number of values of row L (1-based) of a region of NPTS values.
+std::int32_t row_length(std::int32_t L, std::int32_t NROWS, std::int32_t NPTS);
+
+// The exponent ladder: the largest value of a row gives its exponent.
+std::int32_t exponent_for_maximum(double m);
+
+// Sets IEXP(L) from the row's largest value, looking at all 17 entries of
+// row L or, on the region's last row (LASTROW 1), only at its NPTS - 17 (L - 1).
+void ROWEXP(const DTable& DTABLE, std::int32_t L, IExps& IEXP, std::int32_t LASTROW,
+            std::int32_t NPTS);
+
+// Coding in modes "k" and "e": s * v + 0.5, truncated toward zero, where s
+// is ten to the power -IEXP(L). A value beyond the 32-bit range, which no
+// field can show anyway, is held at the range's end so that its field
+// shows asterisks.
+std::int32_t code_scaled(ext s, double v);
+// Coding in mode "n": v * 10000, truncated toward zero (range held as above).
+std::int32_t code_tenthousandths(double v);
+
+// XROW: the x of row L's first value.
+double row_x(double XSTART, std::int32_t L, std::int32_t STEP, double DELTAX);
+
+using Power = ext (*)(ext, ext);
+
+// Forms row L of a region before it is written: copies its values into
+// DTABLE, marks the last row, codes the values (in modes "k" and "e" after
+// ROWEXP has set the row's exponent, the scale taken from pow) and sets
+// XROW. YKEPT holds the region's NPTS kept values; NROWS must be set.
+void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std::int32_t STEP,
+              double XSTART, double DELTAX, std::int32_t IMODE, Power pow);
+
+}  // namespace reducer

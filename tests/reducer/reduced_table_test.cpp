@@ -1,0 +1,223 @@
+// The reduced table's layout and coding: header texts, rows of a region,
+// row exponents and the integer codes of both modes.
+
+#include "reducer/reduced_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using reducer::ext;
+
+// Stands in for the run's checked real power (which needs the runtime).
+ext plain_pow(ext x, ext y) { return std::pow(x, y); }
+
+constexpr std::int32_t MODE_K = 0;
+constexpr std::int32_t MODE_E = 2;
+
+TEST(ReducedTable, HeaderLinesPutEveryLabelInItsColumn) {
+  // Builds a header from its column rules: text ending in the given column.
+  auto place = [](std::string& line, const std::string& text, std::size_t last_column) {
+    if (line.size() < last_column) line.resize(last_column, ' ');
+    line.replace(last_column - text.size(), text.size(), text);
+  };
+  std::string ke;
+  place(ke, "cm-1", 5);
+  place(ke, "xe", 9);
+  place(ke, "ye", 12);
+  std::string n;
+  place(n, "cm-1", 5);
+  place(n, "xe", 11);
+  for (int t = 0; t <= 16; ++t) {
+    place(ke, std::to_string(t), static_cast<std::size_t>(16 + 5 * t));
+    place(n, std::to_string(t), static_cast<std::size_t>(16 + 6 * t));
+  }
+  EXPECT_EQ(reducer::HEADER_KE, ke);
+  EXPECT_EQ(reducer::HEADER_N, n);
+  EXPECT_EQ(reducer::HEADER_KE.size(), 96u);
+  EXPECT_EQ(reducer::HEADER_N.size(), 112u);
+  EXPECT_EQ(reducer::header_fields(MODE_K)[0].literal, reducer::HEADER_KE);
+  EXPECT_EQ(reducer::header_fields(MODE_E)[0].literal, reducer::HEADER_KE);
+  EXPECT_EQ(reducer::header_fields(reducer::MODE_N)[0].literal, reducer::HEADER_N);
+  EXPECT_EQ(reducer::row_fields(MODE_E).data(), reducer::ROW_KE);
+  EXPECT_EQ(reducer::row_fields(reducer::MODE_N).data(), reducer::ROW_N);
+}
+
+TEST(ReducedTable, RowsOfSeventeen) {
+  struct Case {
+    std::int32_t npts, rows, last_row_length;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, 1}, {17, 1, 17}, {18, 2, 1}, {20, 2, 3}, {34, 2, 17}, {35, 3, 1}, {16384, 964, 13},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reducer::row_count(c.npts), c.rows) << c.npts;
+    EXPECT_EQ(reducer::row_length(c.rows, c.rows, c.npts), c.last_row_length) << c.npts;
+    if (c.rows > 1) {
+      EXPECT_EQ(reducer::row_length(1, c.rows, c.npts), 17);
+    }
+  }
+  EXPECT_EQ(reducer::row_count(0), 0);
+}
+
+TEST(ReducedTable, ExponentLadderAtItsThresholds) {
+  struct Rung {
+    double threshold;
+    std::int32_t at, below;
+  };
+  const std::vector<Rung> ladder = {
+      {10000.0, 1, 0}, {1000.0, 0, -1}, {100.0, -1, -2}, {10.0, -2, -3}, {1.0, -3, -4}, {0.1, -4, -5},
+      {0.01, -5, -6},  {0.001, -6, -7}, {1.0E-4, -7, -8}, {1.0E-5, -8, -9}, {1.0E-6, -9, 0},
+  };
+  for (const Rung& r : ladder) {
+    EXPECT_EQ(reducer::exponent_for_maximum(r.threshold), r.at) << r.threshold;
+    EXPECT_EQ(reducer::exponent_for_maximum(std::nextafter(r.threshold, 0.0)), r.below) << r.threshold;
+  }
+  EXPECT_EQ(reducer::exponent_for_maximum(1.0e30), 1);
+  EXPECT_EQ(reducer::exponent_for_maximum(0.0), 0);
+  EXPECT_EQ(reducer::exponent_for_maximum(-5.0), 0);
+}
+
+TEST(ReducedTable, RowExponentLooksOnlyAtTheRowsOwnValues) {
+  reducer::DTable table{};
+  reducer::IExps iexp{};
+  // Row 2 of a region of 20 values holds 3 values; older contents beyond them.
+  table[1].fill(500.0);
+  table[1][0] = 0.0456;
+  table[1][1] = 0.0123;
+  table[1][2] = 0.0078;
+  reducer::ROWEXP(table, 2, iexp, 1, 20);
+  EXPECT_EQ(iexp[1], -5);
+  // Not the last row: all 17 entries count.
+  reducer::ROWEXP(table, 2, iexp, 0, 20);
+  EXPECT_EQ(iexp[1], -1);
+  // No positive value: the maximum stays 0.0.
+  table[2] = {};
+  table[2][0] = -3.2;
+  table[2][1] = -0.7;
+  reducer::ROWEXP(table, 3, iexp, 1, 36);
+  EXPECT_EQ(iexp[2], 0);
+  EXPECT_EQ(iexp[0], 0);  // only IEXP(L) is written
+}
+
+// Forms all rows of a region and returns, per row, XROW, IEXP and the codes.
+struct FormedRow {
+  double xrow;
+  std::int32_t iexp;
+  std::vector<std::int32_t> codes;
+};
+
+std::vector<FormedRow> form_region(const std::vector<float>& values, std::int32_t step, double xstart,
+                                   double deltax, std::int32_t imode) {
+  std::vector<double> kept(values.begin(), values.end());
+  static reducer::TableStore store;  // large: kept off the stack
+  store.NROWS = reducer::row_count(static_cast<std::int32_t>(kept.size()));
+  store.LASTROW = 0;
+  std::vector<FormedRow> rows;
+  for (std::int32_t L = 1; L <= store.NROWS; ++L) {
+    reducer::form_row(store, L, kept, step, xstart, deltax, imode, plain_pow);
+    const auto row = static_cast<std::size_t>(L - 1);
+    const std::int32_t c = reducer::row_length(L, store.NROWS, static_cast<std::int32_t>(kept.size()));
+    FormedRow f{store.XROW, store.IEXP[row], {}};
+    for (std::int32_t j = 0; j < c; ++j) f.codes.push_back(store.ITABLE[row][static_cast<std::size_t>(j)]);
+    rows.push_back(f);
+    EXPECT_EQ(store.LASTROW, L == store.NROWS ? 1 : 0);
+  }
+  return rows;
+}
+
+const std::vector<float> EXAMPLE = {0.1234f, 0.2468f, 0.5f, 0.7f,    0.9512f, 1.2345f, 1.5f,
+                                    1.8765f, 1.6543f, 1.3579f, 1.0f, 0.8642f, 0.6f,    0.4321f,
+                                    0.3f,    0.2f,    0.15f,   0.0456f, 0.0123f, 0.0078f};
+
+TEST(ReducedTable, WorkedExampleInModesKAndE) {
+  for (const std::int32_t mode : {MODE_K, MODE_E}) {
+    const auto rows = form_region(EXAMPLE, 2, 1200.0, 0.5, mode);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].xrow, 1200.0);
+    EXPECT_EQ(rows[0].iexp, -3);
+    EXPECT_EQ(rows[0].codes, (std::vector<std::int32_t>{123, 247, 500, 700, 951, 1235, 1500, 1877, 1654, 1358,
+                                                        1000, 864, 600, 432, 300, 200, 150}));
+    EXPECT_EQ(rows[1].xrow, 1183.0);
+    EXPECT_EQ(rows[1].iexp, -5);
+    EXPECT_EQ(rows[1].codes, (std::vector<std::int32_t>{4560, 1230, 780}));
+  }
+}
+
+TEST(ReducedTable, WorkedExampleInModeN) {
+  const auto rows = form_region(EXAMPLE, 2, 1200.0, 0.5, reducer::MODE_N);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].xrow, 1200.0);
+  EXPECT_EQ(rows[0].codes, (std::vector<std::int32_t>{1234, 2468, 5000, 6999, 9512, 12345, 15000, 18765, 16542,
+                                                      13579, 10000, 8641, 6000, 4320, 3000, 2000, 1500}));
+  EXPECT_EQ(rows[1].xrow, 1183.0);
+  EXPECT_EQ(rows[1].codes, (std::vector<std::int32_t>{456, 122, 77}));
+}
+
+TEST(ReducedTable, RowsOfChosenMaximaAndSigns) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    std::int32_t iexp;
+    std::vector<std::int32_t> codes;
+  };
+  const std::vector<Case> cases = {
+      {"largest exactly 1", {1.0f, 0.5f}, -3, {1000, 500}},
+      {"largest exactly 10000", {10000.0f}, 1, {1000}},
+      {"single 0.01 lies below 0.01", {0.01f}, -6, {10000}},
+      {"single 1e-4 lies below 1e-4", {1.0e-4f}, -8, {10000}},
+      {"single 1e-5 lies below 1e-5", {1.0e-5f}, -9, {10000}},
+      {"9999.7 overflows its field", {9999.7f}, 0, {10000}},
+      {"99994", {99994.0f}, 1, {9999}},
+      {"2.5e-6", {2.5e-6f}, -9, {2500}},
+      {"single 1e-6 lies below 1e-6", {1.0e-6f}, 0, {0}},
+      {"no positive value", {0.0f, -3.2f, -0.7f}, 0, {0, -2, 0}},
+      {"negatives move toward zero", {1.8765f, -0.0123f, -1.5f}, -3, {1877, -11, -1499}},
+      {"halves go up under exponent 0", {1000.0f, 12.3f, 12.5f, -11.8f, -0.7f, -1.5f}, 0, {1000, 12, 13, -11, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto rows = form_region(c.values, 1, 1000.0, 1.0, MODE_K);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].iexp, c.iexp);
+    EXPECT_EQ(rows[0].codes, c.codes);
+  }
+}
+
+TEST(ReducedTable, CodesOfModeNAreCutTowardZero) {
+  struct Case {
+    float v;
+    std::int32_t code;
+  };
+  const std::vector<Case> cases = {
+      {10.0f, 100000}, {9.99999f, 99999}, {-0.00005f, 0}, {-0.0002f, -1} /* lies above -0.0002 */, {0.7f, 6999}, {0.5f, 5000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reducer::code_tenthousandths(c.v), c.code) << c.v;
+}
+
+TEST(ReducedTable, CodesBeyondThirtyTwoBitsAreHeldAtTheRangeEnds) {
+  constexpr auto max = std::numeric_limits<std::int32_t>::max();
+  constexpr auto min = std::numeric_limits<std::int32_t>::min();
+  EXPECT_EQ(reducer::code_scaled(0.1L, 3.0e10), max);
+  EXPECT_EQ(reducer::code_scaled(1.0L, -3.0e9), min);
+  EXPECT_EQ(reducer::code_scaled(1.0L, 2147483647.0), max);  // + 0.5 still fits
+  EXPECT_EQ(reducer::code_scaled(1.0L, 2147483646.0), max - 1);
+  EXPECT_EQ(reducer::code_scaled(1.0L, -2147483648.0), -2147483647);
+  EXPECT_EQ(reducer::code_tenthousandths(214748.3648), max);
+  EXPECT_EQ(reducer::code_tenthousandths(-214748.3649), min);
+  EXPECT_EQ(reducer::code_tenthousandths(214748.3647), 2147483647);
+}
+
+TEST(ReducedTable, RowXFallsSeventeenStepsPerRow) {
+  EXPECT_EQ(reducer::row_x(1200.0, 1, 2, 0.5), 1200.0);
+  EXPECT_EQ(reducer::row_x(1200.0, 2, 2, 0.5), 1183.0);
+  EXPECT_EQ(reducer::row_x(1095.0, 2, 2, 1.0), 1061.0);
+  EXPECT_EQ(reducer::row_x(1000.0, 3, 3, -0.25), 1025.5);
+}
+
+}  // namespace
