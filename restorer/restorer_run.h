@@ -56,7 +56,7 @@ struct RestorerRun {
   std::int16_t NPOINT = 0;
   float FIRSTX = 0.0f;
   float LASTX = 0.0f;
-  std::uint8_t XUNIT = 1;
+  std::uint8_t XUNIT = 0;
   std::uint8_t YUNIT = 0;
   float RESOL = 0.0f;
   spectrum::Memo MEMO{};
