@@ -1,0 +1,109 @@
+#include "restorer/gap_filling.h"
+
+namespace restorer {
+
+using spectrum::store_double;
+using spectrum::wrap_add;
+using spectrum::wrap_mul;
+using spectrum::wrap_sub;
+
+namespace {
+
+double& at(WorkSpan y, std::int32_t p) { return y[static_cast<std::size_t>(p - 1)]; }
+std::size_t idx(std::int32_t j) { return static_cast<std::size_t>(j - 1); }
+
+// Support values of the segment from s to s + n: the values n before its
+// start, at its two ends and n beyond its end.
+void load_support(WorkSpan y, Support& ysup, std::int32_t before, std::int32_t start,
+                  std::int32_t end, std::int32_t beyond) {
+  ysup[0] = at(y, before);
+  ysup[1] = at(y, start);
+  ysup[2] = at(y, end);
+  ysup[3] = at(y, beyond);
+}
+
+}  // namespace
+
+void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
+            const RegionInts& STEP, const RegionInts& ISTART, Power pow) {
+  const ext p1 = YSUP[0], p2 = YSUP[1], p3 = YSUP[2], p4 = YSUP[3];
+  const double m1 = store_double((p3 - p1) / 2.0L);
+  const double m2 = store_double((p4 - p2) / 2.0L);
+  const double a = store_double(((2.0L * p2 - 2.0L * p3) + m1) + m2);
+  const double b = store_double(((3.0L * p3 - 3.0L * p2) - 2.0L * static_cast<ext>(m1)) - m2);
+  const std::int32_t n = STEP[idx(IREG)];
+  if (wrap_sub(n, 1) < 1) return;
+  const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
+  for (std::int32_t j = 1; j <= n - 1; ++j) {
+    // t and t³ stay in extended precision.
+    const ext t = static_cast<ext>(j) / static_cast<ext>(n);
+    const ext t3 = pow(t, 3.0L);
+    const ext y = ((t * t * static_cast<ext>(b) + t3 * static_cast<ext>(a)) + p2) +
+                  static_cast<ext>(m1) * t;
+    at(YWORK, wrap_add(s, j)) = store_double(y);
+  }
+}
+
+void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {
+  for (std::int32_t i = 1; i <= r.NREG; ++i) {
+    const std::int32_t npts = r.NPTS[idx(i)];
+    if (npts <= 2) continue;
+    const std::int32_t step = r.STEP[idx(i)];
+    const std::int32_t first = r.FIRST[idx(i)];
+    // Region 1 has no value before its first one: the first value stands in
+    // for it, which makes the starting slope (p3 − p2) / 2. A later region's
+    // value one step before its first is the previous region's last.
+    const std::int32_t before = (i == 1) ? 1 : r.LAST[idx(i - 1)];
+    load_support(YWORK, s.YSUP, before, first, wrap_add(first, step),
+                 wrap_add(first, wrap_mul(2, step)));
+    for (std::int32_t k = 1; k <= npts - 2; ++k) {
+      SPLSEG(YWORK, s.YSUP, i, k, r.STEP, r.FIRST, pow);
+      if (k < npts - 2) {
+        s.YSUP[0] = s.YSUP[1];
+        s.YSUP[1] = s.YSUP[2];
+        s.YSUP[2] = s.YSUP[3];
+        s.YSUP[3] = at(YWORK, wrap_add(first, wrap_mul(k + 2, step)));
+      }
+    }
+  }
+}
+
+void fill_borders(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {
+  for (std::int32_t j = 2; j <= r.NREG; ++j) {
+    const std::int32_t last_prev = r.LAST[idx(j - 1)];
+    const std::int32_t penult_prev = r.PENULT[idx(j - 1)];
+    const std::int32_t step_prev = r.STEP[idx(j - 1)];
+    const std::int32_t step = r.STEP[idx(j)];
+    const std::int32_t first = r.FIRST[idx(j)];
+    // The border segment, from the last value of region j − 1 to the first of region j.
+    auto border_segment = [&] {
+      load_support(YWORK, s.YSUP, wrap_sub(last_prev, step), last_prev, first,
+                   wrap_add(first, step));
+      s.BSTART[idx(j)] = last_prev;
+      SPLSEG(YWORK, s.YSUP, j, 1, r.STEP, s.BSTART, pow);
+    };
+    // The last segment of region j − 1, which phase 1 left open.
+    auto last_segment = [&] {
+      load_support(YWORK, s.YSUP, wrap_sub(penult_prev, step_prev), penult_prev, last_prev,
+                   wrap_add(last_prev, step_prev));
+      s.BSTART[idx(j - 1)] = penult_prev;
+      SPLSEG(YWORK, s.YSUP, j - 1, 1, r.STEP, s.BSTART, pow);
+    };
+    // The fill of the larger step runs first, so that the other one finds a
+    // filled value at its support position across the border.
+    if (step_prev <= step) {
+      border_segment();
+      last_segment();
+    } else {
+      last_segment();
+      border_segment();
+    }
+  }
+}
+
+void fill_gaps(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {
+  fill_regions(YWORK, r, s, pow);
+  fill_borders(YWORK, r, s, pow);
+}
+
+}  // namespace restorer

@@ -1,0 +1,45 @@
+#pragma once
+// Gap filling: the points between neighbouring kept values are computed from
+// a cubic Hermite segment with Catmull-Rom slopes, first inside each region,
+// then across each border between two regions.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "restorer/positions.h"
+#include "spectrum/spectrum_file.h"
+
+namespace restorer {
+
+// The full-resolution point sequence; position p is element [p - 1].
+using WorkSpan = std::span<double, spectrum::MAXPTS>;
+// Support values p1 .. p4 of the segment being filled (element [0] is p1).
+using Support = std::array<double, 4>;
+
+// Storage of the gap filling that lives for the whole run: the support values
+// and the start positions that the border fills hand to SPLSEG.
+struct GapFillStorage {
+  Support YSUP{};
+  RegionInts BSTART{};
+};
+
+// Fills the inner points S + 1 .. S + N − 1 of one segment of step
+// N = STEP(IREG) starting at S = ISTART(IREG) + (KSEG − 1) × N, from the
+// support values in YSUP. Writes nothing when N is below 2.
+void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
+            const RegionInts& STEP, const RegionInts& ISTART, Power pow);
+
+// Phase 1: every segment of every region but the region's last one.
+void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow);
+
+// Phase 2: at each border j, the border segment and the last segment of
+// region j − 1, the one of the larger step first; each fill loads its support
+// values right before it runs, so the second fill sees what the first wrote.
+void fill_borders(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow);
+
+// Both phases, in order. The job must keep the limits that region_problem
+// checks: then every position read or written lies in 1 .. MAXPTS.
+void fill_gaps(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow);
+
+}  // namespace restorer

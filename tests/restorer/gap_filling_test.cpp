@@ -1,0 +1,259 @@
+#include "restorer/gap_filling.h"
+
+#include <gtest/gtest.h>
+
+#include "spectrum/fp_environment.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using restorer::GapFillStorage;
+using restorer::Regions;
+using restorer::RegionInts;
+using restorer::Support;
+using spectrum::ext;
+using spectrum::MAXPTS;
+
+// The run's real power function.
+constexpr restorer::Power real_pow = spectrum::fp::pow;
+
+// A work array of exactly MAXPTS doubles on the heap, so that a read or write
+// past either end is caught by the address sanitizer.
+struct Work {
+  std::vector<double> values;
+  explicit Work(double background) : values(MAXPTS, background) {}
+  double& operator()(int p) { return values.at(static_cast<std::size_t>(p - 1)); }
+  restorer::WorkSpan span() { return restorer::WorkSpan(values.data(), MAXPTS); }
+};
+
+Regions make_regions(const std::vector<std::pair<int, int>>& regions) {
+  Regions r;
+  r.NREG = static_cast<std::int32_t>(regions.size());
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    r.NPTS[k] = regions[k].first;
+    r.STEP[k] = regions[k].second;
+  }
+  restorer::compute_positions(r);
+  return r;
+}
+
+// Kept values in table order, region by region, placed at their positions.
+std::map<int, double> place(Work& w, const Regions& r, const std::vector<double>& kept) {
+  std::map<int, double> at;
+  std::size_t n = 0;
+  for (int j = 0; j < r.NREG; ++j)
+    for (int m = 0; m < r.NPTS[j]; ++m) {
+      const int p = r.FIRST[j] + m * r.STEP[j];
+      w(p) = kept.at(n);
+      at[p] = kept.at(n++);
+    }
+  EXPECT_EQ(n, kept.size());
+  return at;
+}
+
+// The cubic Hermite segment with Catmull-Rom slopes, in its textbook form.
+double hermite(double p1, double p2, double p3, double p4, ext t) {
+  const ext m1 = (static_cast<ext>(p3) - p1) / 2, m2 = (static_cast<ext>(p4) - p2) / 2;
+  const ext h00 = 2 * t * t * t - 3 * t * t + 1, h10 = t * t * t - 2 * t * t + t;
+  const ext h01 = -2 * t * t * t + 3 * t * t, h11 = t * t * t - t * t;
+  return static_cast<double>(h00 * p2 + h10 * m1 + h01 * p3 + h11 * m2);
+}
+
+constexpr double untouched = -999.0;
+
+struct ExampleCase {
+  const char* name;
+  std::vector<std::pair<int, int>> regions;  // NPTS, STEP
+  std::vector<double> kept;
+  std::map<int, double> filled;  // every position the fills must write, and its value
+};
+
+// Every position holds its kept value, its filled value, or what it held before.
+TEST(GapFilling, WorkedExamples) {
+  const std::vector<ExampleCase> cases = {
+      {"one region",
+       {{4, 4}},
+       {0, 8, 4, 12},
+       {{2, 1.71875}, {3, 4.25}, {4, 6.65625}, {6, 7.5625}, {7, 6}, {8, 4.4375}}},
+      {"step rising at the border: the border segment first",
+       {{4, 2}, {3, 4}},
+       {0, 2, 4, 2, 6, 10, 6},
+       {{2, 0.875}, {4, 3.25}, {6, 3.015625}, {8, 2.71875}, {9, 3.75}, {10, 4.90625},
+        {12, 7.1875}, {13, 8.5}, {14, 9.5625}}},
+      {"step falling at the border: the region's last segment first",
+       {{3, 4}, {4, 2}},
+       {0, 8, 4, 6, 2, 6, 10},
+       {{2, 1.71875}, {3, 4.25}, {4, 6.65625}, {6, 7.796875}, {7, 6.625}, {8, 5.140625},
+        {10, 5.0859375}, {12, 3.875}, {14, 3.5}}},
+      {"step one in a region and at a border: nothing to fill there",
+       {{3, 4}, {4, 1}},
+       {0, 8, 4, 5, 6, 7, 8},
+       // Region 1's last segment (5 to 9) reads the kept value at 13.
+       {{2, 1.71875}, {3, 4.25}, {4, 6.65625}, {6, hermite(0, 8, 4, 8, 0.25)},
+        {7, hermite(0, 8, 4, 8, 0.5)}, {8, hermite(0, 8, 4, 8, 0.75)}}},
+      {"a single region of two values has nothing to fill", {{2, 4}}, {3, 5}, {}},
+      {"a middle region of two values is filled only at the next border",
+       {{3, 2}, {2, 2}, {3, 2}},
+       {0, 4, 2, 6, 8, 2, 4, 0},
+       // Positions 1 3 5 | 7 9 | 11 13 15; equal steps, so only kept values are read.
+       {{2, hermite(0, 0, 4, 2, 0.5)}, {4, hermite(0, 4, 2, 6, 0.5)},
+        {6, hermite(4, 2, 6, 8, 0.5)}, {8, hermite(2, 6, 8, 2, 0.5)},
+        {10, hermite(6, 8, 2, 4, 0.5)}, {12, hermite(8, 2, 4, 0, 0.5)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(untouched);
+    const Regions r = make_regions(c.regions);
+    const auto kept = place(w, r, c.kept);
+    GapFillStorage storage;
+    restorer::fill_gaps(w.span(), r, storage, real_pow);
+    for (int p = 1; p <= MAXPTS; ++p) {
+      if (auto k = kept.find(p); k != kept.end())
+        EXPECT_EQ(w(p), k->second) << "kept position " << p;
+      else if (auto f = c.filled.find(p); f != c.filled.end())
+        EXPECT_EQ(w(p), f->second) << "filled position " << p;
+      else
+        EXPECT_EQ(w(p), untouched) << "position " << p;
+    }
+  }
+}
+
+TEST(GapFilling, SegmentCoefficientsFollowTheStoredSlopes) {
+  // Example 2's second border fill: p = 2, 4, 2, 3.75 gives m1 0, m2 −0.125,
+  // a 3.875, b −5.875 and, at t = 1/2, 3.015625.
+  Work w(untouched);
+  const Support ysup = {2, 4, 2, 3.75};
+  RegionInts step{}, start{};
+  step[0] = 2;
+  start[0] = 5;
+  restorer::SPLSEG(w.span(), ysup, 1, 1, step, start, real_pow);
+  EXPECT_EQ(w(6), 3.015625);
+  EXPECT_EQ(w(5), untouched);
+  EXPECT_EQ(w(7), untouched);
+}
+
+TEST(GapFilling, SegmentNumberCountsFromTheStart) {
+  Work w(untouched);
+  const Support ysup = {0, 0, 8, 4};
+  RegionInts step{}, start{};
+  step[2] = 4;
+  start[2] = 101;
+  restorer::SPLSEG(w.span(), ysup, 3, 3, step, start, real_pow);  // starts at 101 + 2 × 4
+  EXPECT_EQ(w(109), untouched);
+  EXPECT_EQ(w(110), 1.71875);
+  EXPECT_EQ(w(111), 4.25);
+  EXPECT_EQ(w(112), 6.65625);
+  EXPECT_EQ(w(113), untouched);
+}
+
+TEST(GapFilling, CurveParameterAndItsCubeStayExtended) {
+  // With N = 3 the parameter t = 1/3 is not a binary fraction: y must be
+  // evaluated from the unrounded extended t and t³ in the given order.
+  Work w(untouched);
+  const Support ysup = {0.3, 1.7, -2.9, 5.1};
+  RegionInts step{}, start{};
+  step[0] = 3;
+  start[0] = 10;
+  restorer::SPLSEG(w.span(), ysup, 1, 1, step, start, real_pow);
+  const double m1 = static_cast<double>((static_cast<ext>(-2.9) - 0.3) / 2);
+  const double m2 = static_cast<double>((static_cast<ext>(5.1) - 1.7) / 2);
+  const double a = static_cast<double>(((2.0L * 1.7 - 2.0L * -2.9) + m1) + m2);
+  const double b = static_cast<double>(((3.0L * -2.9 - 3.0L * 1.7) - 2.0L * m1) - m2);
+  for (int j = 1; j <= 2; ++j) {
+    const ext t = static_cast<ext>(j) / 3;
+    const ext t3 = real_pow(t, 3);
+    const ext y = ((t * t * b + t3 * a) + static_cast<ext>(1.7)) + m1 * t;
+    EXPECT_EQ(w(10 + j), static_cast<double>(y)) << j;
+  }
+}
+
+TEST(GapFilling, ShortRegionAfterACoarserOneReadsWhatTheArrayHeld) {
+  // Region 1 keeps 1, 9, 17; region 2 keeps 18 .. 21. The last segment of
+  // region 1 is filled first and takes its fourth support value from
+  // position 25, beyond the job's last kept value.
+  for (const double earlier : {0.0, 40.0}) {
+    SCOPED_TRACE(earlier);
+    Work w(untouched);
+    w(25) = earlier;
+    const Regions r = make_regions({{3, 8}, {4, 1}});
+    place(w, r, {0, 16, 8, 5, 6, 7, 8});
+    GapFillStorage storage;
+    restorer::fill_gaps(w.span(), r, storage, real_pow);
+    for (int j = 1; j <= 7; ++j) {
+      EXPECT_EQ(w(1 + j), hermite(0, 0, 16, 8, j / 8.0L)) << 1 + j;
+      EXPECT_EQ(w(9 + j), hermite(0, 16, 8, earlier, j / 8.0L)) << 9 + j;
+    }
+    EXPECT_EQ(w(22), untouched);
+    EXPECT_EQ(w(25), earlier);
+  }
+}
+
+TEST(GapFilling, LastRegionEndingAtTheCapacity) {
+  // Region 1 keeps 1, 44, 87, 130; region 2 keeps 256, 382, ..., 16384.
+  Work w(untouched);
+  const Regions r = make_regions({{4, 43}, {129, 126}});
+  ASSERT_EQ(r.LAST[1], MAXPTS);
+  std::vector<double> kept = {1, 3, 2, 5};
+  for (int m = 0; m < 129; ++m) kept.push_back(0.5 * (256 + m * 126));
+  place(w, r, kept);
+  GapFillStorage storage;
+  restorer::fill_gaps(w.span(), r, storage, real_pow);
+  // Region 2's values lie on a line, which its segments reproduce (but for
+  // the first, whose slope comes from region 1).
+  for (int p = 383; p < r.PENULT[1]; ++p) EXPECT_NEAR(w(p), 0.5 * p, 1e-9) << p;
+  for (int p = r.PENULT[1] + 1; p < MAXPTS; ++p) EXPECT_EQ(w(p), untouched) << p;
+  EXPECT_EQ(w(MAXPTS), 0.5 * MAXPTS);
+  for (int p = 1; p <= r.PENULT[1]; ++p) EXPECT_NE(w(p), untouched) << p;
+}
+
+// Jobs within the limits: the fills stay inside the array (the sanitizer
+// watches both ends), write every position up to the last region's
+// second-to-last kept value, and leave the last region's last segment alone.
+TEST(GapFilling, RandomJobsWithinTheLimitsFillExactlyTheWrittenStretch) {
+  std::mt19937 random(20240611);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  int jobs = 0;
+  while (jobs < 400) {
+    std::vector<std::pair<int, int>> regions;
+    const int nreg = std::uniform_int_distribution<int>(1, 35)(random);
+    const int scale = std::uniform_int_distribution<int>(1, 3)(random);
+    for (int j = 0; j < nreg; ++j) {
+      const int npts = std::uniform_int_distribution<int>(2, scale == 3 ? 400 : 12)(random);
+      const int step = std::uniform_int_distribution<int>(1, scale == 1 ? 3 : 40)(random);
+      regions.push_back({npts, step});
+    }
+    const Regions r = make_regions(regions);
+    if (restorer::region_problem(r)) continue;
+    ++jobs;
+    // A position that no fill of the job reaches before reading it would
+    // bring NaN into the values, except in a short region after a coarser one.
+    bool reads_ahead = false;
+    for (int j = 1; j < nreg; ++j)
+      reads_ahead |= r.STEP[j - 1] > (r.NPTS[j] - 1) * r.STEP[j];
+    Work w(nan);
+    std::vector<double> kept;
+    for (int j = 0; j < nreg; ++j)
+      for (int m = 0; m < r.NPTS[j]; ++m)
+        kept.push_back(std::uniform_real_distribution<double>(-50, 50)(random));
+    place(w, r, kept);
+    GapFillStorage storage;
+    restorer::fill_gaps(w.span(), r, storage, real_pow);
+    const int penult = r.PENULT[nreg - 1], last = r.LAST[nreg - 1];
+    int written = 0;
+    for (int p = 1; p <= penult; ++p) written += !std::isnan(w(p));
+    if (!reads_ahead) {
+      EXPECT_EQ(written, penult);
+    }
+    for (int p = penult + 1; p < last; ++p) EXPECT_TRUE(std::isnan(w(p))) << p;
+    for (int p = last + 1; p <= MAXPTS; ++p) ASSERT_TRUE(std::isnan(w(p))) << p;
+  }
+}
+
+}  // namespace
