@@ -85,7 +85,7 @@ TEST(RoundTrip, KeptValuesComeBackAtTheirPositions) {
   std::vector<double> y;
   for (int p = 1; p <= points; ++p) y.push_back(input_value(p));
   spectra_test::SpectrumBytes in;
-  in.yexp = 1;
+  in.yexp = 2;  // values below 2
   in.firstx = 2000.0f;
   in.lastx = 1000.0f;
   in.v = spectra_test::scaled_values(y, in.yexp);
