@@ -2,8 +2,11 @@
 // infrared-like spectrum of 3601 points from 4000 down to 400 cm-1 (a
 // sloping baseline with bands of different widths and heights), and a
 // "reducer.asc" that thins it in mode "k", keeping the sharp bands at full
-// resolution and the flat stretches at a few points. Everything is computed
-// from fixed numbers: the same example every time.
+// resolution and the flat stretches at a few points, and a "restorer.asc"
+// that rebuilds the spectrum from the reduced table: the restorer takes each
+// region's count and step from its control file, so they are worked out here
+// with the reducer's own thinning. Everything is computed from fixed numbers:
+// the same example every time.
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +15,8 @@
 #include <fstream>
 #include <string>
 
+#include "reducer/region_thinning.h"
+#include "spectrum/fp_environment.h"
 #include "spectrum/runtime.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum/text.h"
@@ -46,27 +51,64 @@ double absorbance(double x) {
   return y;
 }
 
-void write_control(const std::filesystem::path& file) {
-  // Regions from high to low wavenumber; the factors are powers of two
-  // times the base step 1 cm-1 (XMANT 16384).
-  const char* lines[] = {
-      "1",
-      "Example infrared spectrum, 4000 to 400 cm-1",
-      "thinned region by region in mode k",
-      "'ir.spc' 'ir.txt'",
-      "k",
-      "16384.0",
-      "7",
-      "4000 3700 8",
-      "3700 3020 4",
-      "3020 2800 1",
-      "2800 1800 16",
-      "1800 1300 2",
-      "1300 600 2",
-      "600 404 4",
-  };
+struct Region {
+  double start, end, factor;
+};
+
+// Regions from high to low wavenumber; the factors are powers of two
+// times the base step 1 cm-1 (XMANT 16384).
+constexpr double XMANT = 16384.0;
+constexpr Region REGIONS[] = {
+    {4000, 3700, 8}, {3700, 3020, 4}, {3020, 2800, 1}, {2800, 1800, 16},
+    {1800, 1300, 2}, {1300, 600, 2},  {600, 404, 4},
+};
+constexpr int NREG = sizeof REGIONS / sizeof REGIONS[0];
+
+void write_lines(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  for (const char* line : lines) out << line << "\r\n";
+  for (char c : text) {
+    if (c == '\n') out << "\r\n";
+    else out << c;
+  }
+}
+
+std::string number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", v);
+  return buffer;
+}
+
+void write_reducer_control() {
+  std::string text = "1\nExample infrared spectrum, 4000 to 400 cm-1\nthinned region by region in mode k\n"
+                     "'ir.spc' 'ir.txt'\nk\n" + number(XMANT) + "\n" + std::to_string(NREG) + "\n";
+  for (const Region& r : REGIONS) text += number(r.start) + " " + number(r.end) + " " + number(r.factor) + "\n";
+  write_lines("reducer.asc", text);
+}
+
+// The counts and steps that the reducer keeps, and the x of its first kept point.
+void write_restorer_control() {
+  const std::int16_t npoint = POINTS;
+  const double DELTAX = reducer::point_spacing(FIRST_X, LAST_X, npoint);
+  reducer::Regions thinning;
+  for (int i = 0; i < NREG; ++i) {
+    thinning.XSTART[static_cast<std::size_t>(i)] = REGIONS[i].start;
+    thinning.XEND[static_cast<std::size_t>(i)] = REGIONS[i].end;
+    thinning.XFACT[static_cast<std::size_t>(i)] = REGIONS[i].factor;
+  }
+  std::string counts;
+  double first_x = 0.0;
+  thinning.STEP = reducer::thinning_step(thinning.XFACT[0], XMANT, DELTAX);
+  for (int i = 1; i <= NREG; ++i) {
+    if (i > 1) reducer::chain_region(thinning, i, XMANT, DELTAX);
+    reducer::set_up_region(thinning, i, FIRST_X, DELTAX, spectrum::fp::log);
+    if (i == 1) first_x = FIRST_X - (thinning.FIRST - 1) * DELTAX;
+    counts += std::to_string(thinning.NPTS) + " " + std::to_string(thinning.STEP) + "\n";
+  }
+  // The full-resolution spacing is XMANT / 16384 * 2^0 = 1 cm-1, as in the input.
+  std::string text = "1\n Example infrared spectrum, 4000 to 400 cm-1\n rebuilt from the reduced table ir.txt\n"
+                     "'ir.txt' 'back.spc'\n" + number(first_x) + " " + number(XMANT) + " 0\nk\n" +
+                     std::to_string(NREG) + "\n" + counts;
+  write_lines("restorer.asc", text);
 }
 
 }  // namespace
@@ -94,6 +136,7 @@ int main(int argc, char** argv) {
   std::int16_t status = 0;
   spectrum::SCWRITE(rt, spectrum::make_text<12>("ir.spc"), y, npoint, FIRST_X, LAST_X, xunit, yunit,
                     resolution, memo, status);
-  write_control("reducer.asc");
+  write_reducer_control();
+  write_restorer_control();
   return 0;
 }
