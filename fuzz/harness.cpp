@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -29,8 +30,12 @@ sigjmp_buf exit_jump;
 bool running = false;
 Outcome* outcome = nullptr;
 
-// Whether a path names an entry directly inside the working folder.
-bool confined(const std::string& path) {
+// Whether a path (relative to the working folder, or absolute) names an
+// entry directly inside the working folder.
+bool confined(const std::string& given) {
+  if (given.empty()) return false;
+  const std::string path =
+      std::filesystem::path(given.front() == '/' ? given : workdir + "/" + given).lexically_normal().string();
   if (path.size() <= workdir.size() + 1) return false;
   if (path.compare(0, workdir.size(), workdir) != 0 || path[workdir.size()] != '/') return false;
   const std::string rest = path.substr(workdir.size() + 1);
@@ -105,10 +110,12 @@ void save_process_state() {
   saved.taken = true;
 }
 
+// A jump out of the middle of an x87 computation can leave values on the
+// register stack; fninit empties it along with the flags.
 void quiet_floating_point() {
   std::uint16_t cw = 0x037F;
   std::uint32_t mxcsr = 0x1F80;
-  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(cw));
+  __asm__ __volatile__("fninit\n\tfldcw %0" : : "m"(cw));
   __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
   fesetenv(&saved.fp);
 }

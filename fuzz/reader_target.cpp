@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz/targets.h"
+#include "spectrum/error_numbers.h"
 #include "spectrum/field_list.h"
 #include "spectrum/read_target.h"
 #include "spectrum/runtime.h"
