@@ -1,10 +1,12 @@
 #pragma once
 // The console: standard input and standard output under the name "CON".
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "spectrum/line_control.h"
+#include "spectrum/record_framing.h"
 #include "spectrum/text_channel.h"
 
 namespace spectrum {
@@ -22,23 +24,34 @@ class Console : public TextChannel {
   int write_record(std::string_view record, bool leave_open) override;
 
   // Writes bytes to standard output directly, not as a record (the stop text,
-  // the blank-name question).
+  // the blank-name question). Returns 0 or an error number.
   int write_direct(std::string_view bytes);
-  // Reads one raw line from standard input (a blank-name answer); 6501 at its end.
+  // Reads one raw line from standard input (a blank-name answer); 6501 at its
+  // end. The line state is left as it is.
   int read_line(std::string& line);
+  // Byte-stream transfer on the console (a unit connected to CON as a byte
+  // stream): raw bytes from standard input, 6501 when they run out.
+  int read_bytes(void* destination, std::size_t count);
 
   LineState& line_state() { return line_; }
   bool input_is_keyboard() const { return input_is_keyboard_; }
-  bool both_are_console() const { return input_is_keyboard_ && output_is_terminal_; }
+  // Standard input and standard output are both character devices: a read
+  // then ends an open output line first.
+  bool both_are_console() const { return input_is_device_ && output_is_device_; }
 
  private:
+  class Input : public ByteSource {
+   public:
+    long fetch(char* into, std::size_t count, int& error) override;
+  };
+
   LineState line_;
   bool input_is_keyboard_ = false;
-  bool output_is_terminal_ = false;
-  // Standard input read through a buffer, like a text file.
-  std::string input_buffer_;
-  std::size_t input_position_ = 0;
-  bool input_ended_ = false;
+  bool input_is_device_ = false;
+  bool output_is_device_ = false;
+  Input source_;
+  // Standard input read through a buffer of 132 bytes, like a text file.
+  InputWindow input_{132};
 };
 
 }  // namespace spectrum

@@ -13,6 +13,10 @@ struct DecimalForm {
   char digits[16] = {'0'};  // '0'..'9'
 };
 
+// The exponent of a non-finite value (it has no decimal form); it is far
+// beyond any finite one, so that every field shows asterisks for it.
+inline constexpr int non_finite_exponent = 999;
+
 DecimalForm decimal_form(double v);
 
 }  // namespace spectrum

@@ -37,7 +37,14 @@ inline constexpr int free_field_too_wide = 6602;
 // Status handed back for end of data to a caller that asked for the hand-back.
 inline constexpr int end_of_data_status = -1;
 
-// The short text of an error number, shown after "- " in the failure report.
+// The short text of an error number, shown after "- " in the failure report
+// (empty for a number that has none).
 std::string_view error_text(int number);
+
+// The error number of a refused open (or existence test), from the system's
+// errno value.
+int open_error_number(int errno_value);
+// The error number of a failed write (or of the cut before it).
+int write_error_number(int errno_value);
 
 }  // namespace spectrum

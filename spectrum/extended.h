@@ -36,9 +36,11 @@ inline float store_float(ext v) {
 
 // Conversion of a real to a 32-bit integer: truncation toward zero. A value
 // outside the 32-bit range (or not a number) is an invalid operation and traps.
+// Done by the coprocessor itself (fisttp), so that an out-of-range value is
+// the hardware's invalid operation and never a language-level undefined cast.
 inline std::int32_t truncate_to_int32(ext v) {
-  volatile std::int32_t i = static_cast<std::int32_t>(v);
-  fp_wait();
+  std::int32_t i;
+  __asm__ __volatile__("fisttpl %0\n\tfwait" : "=m"(i) : "t"(v) : "st");
   return i;
 }
 

@@ -10,8 +10,12 @@
 
 namespace spectrum::fp {
 
-// Makes the settings and installs the trap handler (done once at start by the Runtime).
+// Makes the settings and installs the trap handlers (done once at start by
+// the Runtime, which reports through them).
 void install();
+// Puts back the settings and handlers that install() found (when a Runtime
+// that lived inside a larger process, a test, goes away).
+void restore();
 
 // ln(x) in extended precision; x < 0 ends the run with "log: DOMAIN error",
 // x = 0 with "log: SING error".

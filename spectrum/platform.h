@@ -15,6 +15,10 @@ struct LocalTime {
   int year, month, day, hour, minute, second, hundredths;
 };
 
+inline constexpr int stdin_fd = 0;
+inline constexpr int stdout_fd = 1;
+inline constexpr int stderr_fd = 2;
+
 class System {
  public:
   virtual ~System() = default;
@@ -22,6 +26,9 @@ class System {
   // Opens an existing file (create_new false) or creates a new one that must
   // not exist yet (create_new true). Returns 0 and sets fd, or the errno value.
   virtual int open(const std::string& path, Access access, bool create_new, int& fd);
+  // Opens an existing device without waiting for it (a serial line without
+  // carrier) and without making it the controlling terminal.
+  virtual int open_device(const std::string& path, Access access, int& fd);
   // Whether the file system knows an entry of that name (its attributes can be
   // read); sets error to an errno value when the test itself failed.
   virtual bool exists(const std::string& path, int& error);
@@ -33,8 +40,14 @@ class System {
   virtual int truncate(int fd, std::int64_t length);    // 0 or errno
   virtual int close(int fd);                            // 0 or errno
   // The complete path of a name, or an empty string when it cannot be resolved.
+  // The name is resolved lexically, so a file that does not exist yet has one.
   virtual std::string full_path(const std::string& name);
   virtual bool is_character_device(int fd);
+  // Whether the descriptor is a terminal (typed lines, a keyboard).
+  virtual bool is_terminal(int fd);
+  // A write to a pipe whose reader has gone fails with an error instead of
+  // ending the process.
+  virtual void ignore_broken_pipe();
   virtual LocalTime now();
   virtual bool has_floating_point();
   // Ends the process with the exit status; nothing is flushed or closed here.
@@ -44,5 +57,12 @@ class System {
 System& system();
 // Puts another system in place (tests); nullptr restores the real one.
 void set_system(System* replacement);
+
+// Ends the process through the system in place, with the status; should a
+// replacement return, the process ends all the same.
+[[noreturn]] void exit_now(int status);
+
+// Writes all bytes (repeating short writes); 0 or the errno value.
+int write_all(System& sys, int fd, const char* data, std::size_t count);
 
 }  // namespace spectrum::platform

@@ -20,9 +20,10 @@ constexpr ext negative[3][8] = {
 
 ext times_power_of_ten(ext v, int e) {
   const auto& table = e < 0 ? negative : positive;
-  int magnitude = e < 0 ? -e : e;
+  // |e| in unsigned arithmetic, so that no e makes the negation overflow.
+  unsigned magnitude = e < 0 ? 0u - static_cast<unsigned>(e) : static_cast<unsigned>(e);
   for (int j = 0; j < 3 && magnitude != 0; ++j, magnitude >>= 3) {
-    const int digit = magnitude & 7;
+    const unsigned digit = magnitude & 7u;
     if (digit != 0) v *= table[j][digit];
   }
   return v;

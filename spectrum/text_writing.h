@@ -2,8 +2,11 @@
 // Writing of text records: fixed-field writes driven by a field list,
 // free-form writes and internal writes. Each returns 0 or an error number.
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "spectrum/field_list.h"
 #include "spectrum/text_channel.h"
@@ -13,6 +16,13 @@ namespace spectrum {
 
 // One fixed-field write whose values are handed over in portions; nothing
 // ends the record between portions. end() ends the write.
+//
+// After each value the walk goes on through literals and blank runs up to
+// the next data field or the end of the list, so the literals before the
+// next data field are written whether or not a value follows. A value of the
+// wrong kind for its field (a caller's mistake) shows asterisks across the
+// field, one asterisk in a text field without a width. Values handed to a
+// list without any data field are ignored: such a list is walked once.
 class FieldWriter {
  public:
   FieldWriter(TextChannel& channel, FieldList fields);
@@ -25,24 +35,30 @@ class FieldWriter {
     std::size_t index;
     int remaining;  // repeats of the group still to walk, this one included
   };
-  int walk_to_data_field();
-  int finish_record(bool values_remain);
+  void walk();
+  void emit(std::string_view text);
+  int end_record(bool leave_open);
 
   TextChannel& channel_;
   FieldList fields_;
+  bool has_data_field_ = false;
+  std::size_t restart_index_ = 0;  // where the walk goes on when the list runs out
+  std::vector<Frame> stack_;
   std::string record_;
-  int pending_blanks_ = 0;
+  std::int64_t pending_blanks_ = 0;
   bool line_open_passed_ = false;
   bool at_end_of_list_ = false;
-  std::size_t depth_ = 0;
-  Frame stack_[8]{};
+  bool ended_ = false;
   int error_ = 0;
 };
 
 int write_fields(TextChannel& channel, FieldList fields, std::span<const Value> values);
+// Items are texts and 16-bit or 32-bit integers; a real item (a caller's
+// mistake) is written like an integer item of eleven asterisks.
 int write_free_form(TextChannel& channel, std::span<const Value> items);
 // The text variable is one record; its rest is filled with blanks; more
-// characters than it holds fail with 6600.
+// characters than it holds, or a second record, fail with 6600 and leave the
+// variable unchanged.
 int write_internal(std::span<char> variable, FieldList fields, std::span<const Value> values);
 
 }  // namespace spectrum

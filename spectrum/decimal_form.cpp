@@ -1,0 +1,111 @@
+#include "spectrum/decimal_form.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "spectrum/big_unsigned.h"
+#include "spectrum/extended.h"
+#include "spectrum/powers_of_ten.h"
+
+namespace spectrum {
+namespace {
+
+using u128 = unsigned __int128;
+
+// a >= 10^p, exactly; a is positive and finite.
+bool at_least_power_of_ten(double a, int p) {
+  int binary_exponent = 0;
+  const double fraction = std::frexp(a, &binary_exponent);  // a = fraction * 2^binary_exponent
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  return compare_with_power_of_ten(mantissa, binary_exponent - 53, p) >= 0;
+}
+
+// The e with 10^(e-1) <= a < 10^e. The estimate from the binary exponent is
+// off by at most one and is corrected by exact comparisons.
+int decimal_exponent(double a) {
+  int binary_exponent = 0;
+  std::frexp(a, &binary_exponent);  // 2^(binary_exponent-1) <= a < 2^binary_exponent
+  // floor((binary_exponent - 1) * log10(2)) + 1, in integers (78913 / 2^18 ~ log10 2).
+  const int lower = binary_exponent - 1;
+  int e = (lower >= 0 ? (lower * 78913) >> 18 : -((-lower * 78913 + (1 << 18) - 1) >> 18)) + 1;
+  while (!at_least_power_of_ten(a, e - 1)) --e;
+  while (at_least_power_of_ten(a, e)) ++e;
+  return e;
+}
+
+// f as a binary fraction of 64 bits, rounded to nearest (ties to even);
+// f * 2^64 may reach 2^64 itself when f rounded up to 1.
+u128 fraction_bits(ext f) {
+  int exponent = 0;
+  const ext normal = std::frexp(f, &exponent);  // f = normal * 2^exponent, normal in [0.5, 1)
+  // The 64 mantissa bits as an integer; the top bit is taken off first so
+  // that the conversion stays within the signed range.
+  const ext top = 9223372036854775808.0L;  // 2^63
+  const auto mantissa =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(std::ldexp(normal, 64) - top)) |
+      (std::uint64_t{1} << 63);
+  // f * 2^64 = mantissa * 2^exponent
+  if (exponent >= 0) return static_cast<u128>(mantissa) << (exponent > 63 ? 63 : exponent);
+  const int shift = -exponent;
+  if (shift > 64) return 0;
+  const u128 wide = static_cast<u128>(mantissa);
+  const u128 kept = wide >> shift;
+  const u128 dropped = wide - (kept << shift);
+  const u128 half = static_cast<u128>(1) << (shift - 1);
+  if (dropped > half || (dropped == half && (kept & 1) != 0)) return kept + 1;
+  return kept;
+}
+
+void set_one(DecimalForm& form) {
+  form.count = 1;
+  form.digits[0] = '1';
+}
+
+}  // namespace
+
+DecimalForm decimal_form(double v) {
+  // The value is looked at through its bits first, so that no comparison
+  // touches a signalling not-a-number (which would trap).
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const std::uint64_t magnitude_bits = bits & ~(std::uint64_t{1} << 63);
+  DecimalForm form;
+  if (magnitude_bits == 0) return form;  // zero of either sign: the digit 0, exponent 0, no sign
+  form.negative = (bits >> 63) != 0;
+  if ((magnitude_bits >> 52) == 0x7ff) {
+    form.exponent = non_finite_exponent;
+    set_one(form);
+    return form;
+  }
+  double a = 0.0;
+  std::memcpy(&a, &magnitude_bits, sizeof a);
+  const int e = decimal_exponent(a);
+  form.exponent = e;
+
+  const ext f = times_power_of_ten(static_cast<ext>(a), -e);
+  // About half a unit of the 16th decimal: 0.5e-16 * 2^64 = 922.3...
+  const u128 rounded = fraction_bits(f) + 922;
+  if (rounded >> 64 != 0) {
+    // The rounding reached 1: the form is 10^e.
+    form.exponent = e + 1;
+    set_one(form);
+    return form;
+  }
+  auto fraction = static_cast<std::uint64_t>(rounded);
+  for (int k = 0; k < 16; ++k) {
+    const u128 times_ten = static_cast<u128>(fraction) * 10;
+    form.digits[k] = static_cast<char>('0' + static_cast<int>(times_ten >> 64));
+    fraction = static_cast<std::uint64_t>(times_ten);
+  }
+  if (form.digits[0] == '0') {
+    // f came out below 0.1, which the exact exponent rules out for the exact
+    // product; the smallest value of this exponent stands for it.
+    set_one(form);
+    return form;
+  }
+  form.count = 16;
+  while (form.count > 1 && form.digits[form.count - 1] == '0') --form.count;
+  return form;
+}
+
+}  // namespace spectrum

@@ -1,0 +1,111 @@
+#include "spectrum/field_editing.h"
+
+#include <algorithm>
+
+#include "spectrum/decimal_form.h"
+
+namespace spectrum {
+namespace {
+
+// Digits shown in all beyond which a real field always shows asterisks.
+constexpr int max_shown_digits = 260;
+
+// Right-aligns a number's text in w columns, or fills the field with
+// asterisks when the text does not fit.
+EditedField align(std::string text, int width) {
+  width = std::max(width, 0);
+  const int length = static_cast<int>(text.size());
+  if (length > width) return {0, std::string(static_cast<std::size_t>(width), '*')};
+  return {width - length, std::move(text)};
+}
+
+EditedField asterisks(int width) { return {0, std::string(static_cast<std::size_t>(std::max(width, 0)), '*')}; }
+
+}  // namespace
+
+EditedField edit_integer(std::int64_t v, int width, int min_digits) {
+  // The magnitude in unsigned arithmetic, so that the most negative value has one too.
+  std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const int wanted = std::max(min_digits, 1);
+  // A field asking for more digits than it has columns can only show asterisks.
+  if (wanted > width) return asterisks(width);
+  std::string text;
+  if (v < 0) text += '-';
+  text.append(static_cast<std::size_t>(std::max(wanted - count, 0)), '0');
+  while (count > 0) text += digits[--count];
+  return align(std::move(text), width);
+}
+
+EditedField edit_real(double v, int precision, int width, int decimals) {
+  // Beyond a few hundred decimals every value shows asterisks (t >= 260);
+  // the bound keeps d + i far from the integer range.
+  const int d = std::clamp(decimals, 0, 1000);
+  const DecimalForm form = decimal_form(v);
+
+  // The shown digits: the form, rounded below, then padded with zeros.
+  char shown[16];
+  int count = form.count;
+  std::copy_n(form.digits, count, shown);
+  bool negative = form.negative;
+  int i = form.exponent;  // integer digits shown
+  int t = d + i;          // digits shown in all
+
+  if (i < -d) {
+    // The first digit lies beyond the last decimal place: all zeros.
+    negative = false;
+    i = -d;
+    t = 0;
+    count = 0;
+  } else if (t < max_shown_digits) {
+    const int n = std::min(t, std::max(precision, 0));
+    if (count > n) {
+      if (shown[n] >= '5') {
+        int k = n - 1;
+        while (k >= 0 && shown[k] == '9') --k;
+        if (k >= 0) {
+          ++shown[k];
+          count = k + 1;
+        } else {
+          // The carry ran out of the first digit (or there was none to round):
+          // one more integer digit.
+          shown[0] = '1';
+          count = 1;
+          ++i;
+          ++t;
+        }
+      } else {
+        count = n;
+        while (count > 0 && shown[count - 1] == '0') --count;
+        if (count == 0) negative = false;
+      }
+    }
+  }
+  if (t >= max_shown_digits) return asterisks(width);
+
+  // Layout.
+  auto digit = [&](int k) { return k < count ? shown[k] : '0'; };
+  std::string text;
+  if (negative) text += '-';
+  int next = 0;
+  for (; next < i; ++next) text += digit(next);
+  if (i == 0 && t == 0) text += '0';
+  text += '.';
+  for (int k = i; k < 0; ++k) text += '0';
+  for (int k = 0; k < t - std::max(i, 0); ++k) text += digit(next++);
+  return align(std::move(text), width);
+}
+
+EditedField edit_text(std::string_view v, int width) {
+  if (width <= 0) return {0, std::string(v)};
+  const auto w = static_cast<std::size_t>(width);
+  if (v.size() >= w) return {0, std::string(v.substr(0, w))};
+  return {width - static_cast<int>(v.size()), std::string(v)};
+}
+
+}  // namespace spectrum

@@ -1,0 +1,169 @@
+#include "spectrum/real_conversion.h"
+
+#include <cfloat>
+#include <cstdint>
+
+#include "spectrum/error_numbers.h"
+#include "spectrum/extended.h"
+#include "spectrum/powers_of_ten.h"
+
+namespace spectrum {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_sign(char c) { return c == '+' || c == '-'; }
+bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// The value of c as a digit of bases up to 36, or 36 when it is none.
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return 36;
+}
+
+constexpr std::int64_t two_to_31 = std::int64_t{1} << 31;
+constexpr std::int64_t pattern_limit = std::int64_t{0xFFFFFFFF};
+
+// base#digits: the digits give a 32-bit pattern; the sign written before the
+// base negates it as the machine does (wrapping).
+IntegerResult convert_radix(std::string_view base_text, std::string_view digits, bool negative) {
+  std::int64_t base = 0;
+  for (char c : base_text) {
+    if (!is_digit(c)) return {err::integer_bad_digit, 0};
+    // Saturate: any base beyond 36 is just as wrong.
+    if (base < 1000) base = base * 10 + (c - '0');
+  }
+  if (base == 0) base = 16;
+  if (base < 2 || base > 36) return {err::integer_bad_base, 0};
+
+  std::int64_t pattern = 0;
+  for (char c : digits) {
+    const int d = digit_value(c);  // a second '#' is no digit either
+    if (d >= base) return {err::integer_bad_digit, 0};
+    pattern = pattern * base + d;
+    if (pattern > pattern_limit) return {err::integer_overflow, 0};
+  }
+  const auto bits = static_cast<std::uint32_t>(pattern);
+  const auto value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
+  return {0, value};
+}
+
+}  // namespace
+
+IntegerResult convert_integer(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && is_sign(text[i])) negative = text[i++] == '-';
+  const std::string_view rest = text.substr(i);
+
+  if (const auto hash = rest.find('#'); hash != std::string_view::npos)
+    return convert_radix(rest.substr(0, hash), rest.substr(hash + 1), negative);
+
+  // Checked character by character from the left: the first fault is the one reported.
+  std::int64_t magnitude = 0;
+  for (char c : rest) {
+    if (!is_digit(c)) return {err::integer_bad_digit, 0};
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude >= two_to_31) return {err::integer_overflow, 0};
+  }
+  const auto value = static_cast<std::int32_t>(magnitude);
+  return {0, negative ? -value : value};
+}
+
+namespace {
+
+constexpr std::size_t max_real_text = 100;
+constexpr int significant_digits = 18;
+// Written exponents are saturated here: far beyond any power the table can take.
+constexpr std::int64_t exponent_saturation = 1000000000;
+
+}  // namespace
+
+RealResult convert_real(std::string_view text, bool single_precision, int implied_decimals) {
+  if (text.size() > max_real_text) return {err::real_bad_form, 0.0};
+
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < n && is_sign(text[i])) negative = text[i++] == '-';
+
+  // Mantissa: digits with at most one point anywhere among them.
+  bool point = false;
+  int digit_count = 0;       // all digits written
+  int before_point = 0;      // digits written before the point
+  int leading_zeros = 0;     // zeros before the first non-zero digit
+  int kept = 0;              // significant digits taken into D
+  std::uint64_t d = 0;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (is_digit(c)) {
+      ++digit_count;
+      if (!point) ++before_point;
+      if (kept == 0 && c == '0') {
+        ++leading_zeros;
+      } else if (kept < significant_digits) {
+        d = d * 10 + static_cast<std::uint64_t>(c - '0');
+        ++kept;
+      }
+      // Digits after the eighteenth significant one are dropped, not rounded.
+    } else if (c == '.') {
+      if (point) {
+        if (digit_count == 0) return {err::real_two_points, 0.0};
+        break;  // left over: reported below
+      }
+      point = true;
+    } else {
+      break;
+    }
+  }
+
+  // Exponent: a letter with an optional sign, or a sign alone, then digits.
+  std::int64_t written_exponent = 0;
+  bool exponent_digits_missing = false;
+  if (i < n && (is_exponent_letter(text[i]) || is_sign(text[i]))) {
+    const bool letter = is_exponent_letter(text[i]);
+    bool exponent_negative = false;
+    if (!letter) exponent_negative = text[i] == '-';
+    ++i;
+    if (letter && i < n && is_sign(text[i])) exponent_negative = text[i++] == '-';
+    const std::size_t first_digit = i;
+    for (; i < n && is_digit(text[i]); ++i) {
+      if (written_exponent < exponent_saturation)
+        written_exponent = written_exponent * 10 + (text[i] - '0');
+    }
+    exponent_digits_missing = i == first_digit;
+    if (exponent_negative) written_exponent = -written_exponent;
+  }
+  if (i < n) return {err::real_bad_form, 0.0};
+
+  // No digit at all: zero, without a sign, whatever exponent follows.
+  if (digit_count == 0) return {0, 0.0};
+  if (exponent_digits_missing) return {err::real_bad_form, 0.0};
+
+  const double signed_zero = negative ? -0.0 : 0.0;
+  if (kept == 0) return {0, signed_zero};
+  for (int k = kept; k < significant_digits; ++k) d *= 10;
+
+  // value = D * 10^e, D holding exactly 18 digits.
+  std::int64_t e = static_cast<std::int64_t>(before_point) - leading_zeros - significant_digits +
+                   written_exponent;
+  if (!point) e -= implied_decimals;
+  // D is at least 10^17: beyond the table's range the value is either far
+  // too large for any target or far below the smallest denormal.
+  if (e > max_table_exponent) return {err::real_out_of_range, 0.0};
+  if (e < -max_table_exponent) return {0, signed_zero};
+
+  ext v = times_power_of_ten(static_cast<ext>(d), static_cast<int>(e));
+  if (negative) v = -v;
+  const ext largest_double = static_cast<ext>(DBL_MAX);
+  if (v >= largest_double || v <= -largest_double) return {err::real_out_of_range, 0.0};
+  const double result = store_double(v);
+  if (!single_precision) return {0, result};
+
+  if (result > static_cast<double>(FLT_MAX) || result < -static_cast<double>(FLT_MAX))
+    return {err::real_out_of_range, 0.0};
+  return {0, static_cast<double>(store_float(result))};
+}
+
+}  // namespace spectrum

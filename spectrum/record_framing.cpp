@@ -1,0 +1,95 @@
+#include "spectrum/record_framing.h"
+
+#include "spectrum/error_numbers.h"
+
+namespace spectrum {
+namespace {
+
+bool end_filler(char c) { return c == ctrl_z || c == '\0'; }
+
+}  // namespace
+
+int InputWindow::want(ByteSource& source, std::size_t n) {
+  while (available() < n) {
+    if (start_ > 0) {
+      bytes_.erase(0, start_);
+      start_ = 0;
+    }
+    std::size_t old_size = bytes_.size();
+    std::size_t ask = chunk_ > n - old_size ? chunk_ : n - old_size;
+    bytes_.resize(old_size + ask);
+    int error = 0;
+    long got = source.fetch(bytes_.data() + old_size, ask, error);
+    bytes_.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    if (got < 0) return error ? error : -1;
+    if (got == 0) return 0;
+  }
+  return 0;
+}
+
+void InputWindow::reset() {
+  bytes_.clear();
+  start_ = 0;
+  consumed_ = 0;
+}
+
+int read_text_record(InputWindow& window, ByteSource& source, std::string& data) {
+  data.clear();
+  bool any = false;     // a byte of this line has been taken
+  bool hidden = false;  // a CR was met: the rest up to the LF is not data
+  // Bytes ahead that are known to be ordinary, so a long run of fillers
+  // followed by other data is examined only once.
+  std::size_t known_ordinary = 0;
+  for (;;) {
+    if (window.want(source, 1) != 0) return err::read_failed;
+    if (window.available() == 0) return any ? 0 : err::end_of_data;
+    char c = window.at(0);
+    if (known_ordinary == 0 && end_filler(c)) {
+      std::size_t i = 1;
+      for (;;) {
+        if (window.want(source, i + 1) != 0) return err::read_failed;
+        if (window.available() <= i) return any ? 0 : err::end_of_data;  // only fillers to the end
+        if (!end_filler(window.at(i))) break;
+        ++i;
+      }
+      known_ordinary = i;
+    }
+    window.consume(1);
+    if (known_ordinary > 0) --known_ordinary;
+    any = true;
+    if (c == '\n') return 0;
+    if (c == '\r') hidden = true;
+    else if (!hidden) data += c;
+  }
+}
+
+int read_keyboard_record(InputWindow& window, ByteSource& source, std::string& data,
+                         std::size_t max_length) {
+  data.clear();
+  std::size_t length = 0;
+  bool line_end = false;
+  for (;;) {
+    if (length == window.available()) {
+      if (window.want(source, length + 1) != 0) return err::read_failed;
+      if (window.available() <= length) break;  // input ended (Ctrl-D)
+    }
+    if (window.at(length) == '\n') {
+      line_end = true;
+      break;
+    }
+    ++length;
+  }
+  if (length == 0 && !line_end) return err::end_of_data;
+  std::string line;
+  line.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) line += window.at(i);
+  window.consume(length + (line_end ? 1 : 0));
+  std::size_t cr = line.find('\r');
+  if (cr != std::string::npos) line.resize(cr);
+  if (!line.empty() && line.back() == ctrl_z) return err::end_of_data;
+  if (line.size() > max_length) return err::console_line_too_long;
+  data = std::move(line);
+  return 0;
+}
+
+}  // namespace spectrum

@@ -1,0 +1,363 @@
+#include "spectrum/runtime.h"
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+#include "spectrum/connection.h"
+#include "spectrum/console.h"
+#include "spectrum/error_numbers.h"
+#include "spectrum/fp_environment.h"
+#include "spectrum/names.h"
+#include "spectrum/platform.h"
+#include "spectrum/reports.h"
+
+namespace spectrum {
+namespace {
+
+constexpr std::size_t slot_count = 20;
+
+Runtime* current_runtime = nullptr;
+
+// Units 0, 5 and 6 stand for the console until they are connected.
+bool is_console_unit(int unit) { return unit == console_unit || unit == 0 || unit == 5 || unit == 6; }
+
+void write_error_output(std::string_view bytes) {
+  platform::write_all(platform::system(), platform::stderr_fd, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+struct Runtime::Impl {
+  explicit Impl(Runtime& owner) : rt(owner) {}
+
+  struct Outcome {
+    int error = 0;
+    std::string name;
+  };
+
+  Runtime& rt;
+  Console console;
+  std::array<std::unique_ptr<Connection>, slot_count> slots;
+  std::vector<std::string> arguments;  // argv[1], argv[2], ...
+  std::size_t next_argument = 0;       // only moves forward
+  bool ending = false;
+
+  Connection* find(int unit) {
+    for (auto& slot : slots) {
+      if (slot && slot->unit() == unit) return slot.get();
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<Connection>* slot_of(int unit) {
+    for (auto& slot : slots) {
+      if (slot && slot->unit() == unit) return &slot;
+    }
+    return nullptr;
+  }
+
+  // A blank name: the next command-line argument, or the console question.
+  int blank_name(int unit, std::string& name) {
+    if (next_argument < arguments.size()) {
+      name = names::trim_blanks(arguments[next_argument++], names::max_argument_length);
+      if (!name.empty()) return 0;
+      // A blank argument is used up; the question follows without the
+      // line end for an open console line.
+    } else if (console.line_state().open()) {
+      console.write_direct("\r\n");
+    }
+    for (;;) {
+      std::string question = "File name missing or blank - please enter file name\r\nUNIT ";
+      question += std::to_string(unit);
+      question += "? ";
+      console.write_direct(question);
+      std::string answer;
+      int e = console.read_line(answer);
+      if (e != 0) return e;
+      name = names::trim_blanks(answer, names::max_name_length);
+      if (!name.empty()) return 0;
+    }
+  }
+
+  // Tries reading and writing, then reading only, then writing only; the
+  // last refusal's errno comes back when all three are refused.
+  template <typename Open>
+  static int open_with_fallback(Open&& open, platform::Access& granted) {
+    int last = 0;
+    for (auto access : {platform::Access::ReadWrite, platform::Access::ReadOnly, platform::Access::WriteOnly}) {
+      last = open(access);
+      if (last == 0) {
+        granted = access;
+        return 0;
+      }
+      if (last == EEXIST) return last;  // a creation that found the file there
+    }
+    return last;
+  }
+
+  Outcome connect(int unit, std::string_view declared, Kind kind) {
+    auto& sys = platform::system();
+    if (unit == console_unit || unit < -32767 || unit > 32767) return {err::open_invalid, ""};
+
+    std::string name = names::trim_blanks(declared, names::max_name_length);
+    if (name.empty()) {
+      int e = blank_name(unit, name);
+      if (e != 0) return {e, ""};
+    }
+    name = names::replace_user(std::move(name));
+    names::DeviceName device = names::device_of(name);
+    name = device.name;
+    if (name.find('\0') != std::string::npos) return {err::open_invalid, name};
+    std::string full = sys.full_path(name);
+
+    // One file, one unit (the null device excepted).
+    if (device.device != names::Device::Null) {
+      for (auto& slot : slots) {
+        if (!slot || slot->device() == names::Device::Null) continue;
+        if (names::same_file(name, full, slot->name(), slot->full_path())) {
+          if (slot->unit() != unit) return {err::file_on_other_unit, name};
+          break;
+        }
+      }
+    }
+
+    if (auto* held = slot_of(unit)) {
+      Connection& c = **held;
+      if (names::equal_ci(c.name(), name)) {
+        // The same name keeps the connection: its file, position and cut state.
+        if (c.kind() != kind) return {err::reconnect_other_kind, name};
+        return {0, name};
+      }
+      std::string old_name(c.name());
+      int e = c.close();
+      held->reset();
+      if (e != 0) rt.fail(e, Operation::Close, old_name);
+    }
+
+    Connection::Setup setup;
+    setup.unit = unit;
+    setup.name = name;
+    setup.full_path = full;
+    setup.kind = kind;
+    setup.device = device.device;
+
+    switch (device.device) {
+      case names::Device::Console:
+        break;
+      case names::Device::Error:
+        setup.fd = platform::stderr_fd;
+        break;
+      case names::Device::None: {
+        // An existing file is opened unchanged; a missing one is created
+        // empty and starts with its cut state set. A failed existence test
+        // counts as no file: the creation then meets the same obstacle and
+        // its refusal is the one reported.
+        int test_error = 0;
+        bool exists = sys.exists(name, test_error);
+        int e = open_with_fallback(
+            [&](platform::Access access) { return sys.open(name, access, !exists, setup.fd); },
+            setup.access);
+        if (e != 0) return {open_error_number(e), name};
+        setup.owns_fd = true;
+        setup.cut = !exists;
+        if (sys.is_directory(setup.fd)) {
+          sys.close(setup.fd);
+          return {err::access_denied, name};
+        }
+        break;
+      }
+      default: {
+        std::string path(names::device_path(device.device));
+        int e = open_with_fallback(
+            [&](platform::Access access) { return sys.open_device(path, access, setup.fd); },
+            setup.access);
+        if (e != 0) return {open_error_number(e), name};
+        setup.owns_fd = true;
+        break;
+      }
+    }
+
+    for (auto& slot : slots) {
+      if (!slot) {
+        slot = std::make_unique<Connection>(std::move(setup), console);
+        return {0, name};
+      }
+    }
+    // No slot: the file has been opened (or created, and stays so) by now.
+    if (setup.owns_fd) sys.close(setup.fd);
+    return {err::no_free_slot, name};
+  }
+
+  // Every connected unit closed in slot order; failures are reported and
+  // the closing goes on. Returns the exit status.
+  int close_all(int status, bool report) {
+    for (auto& slot : slots) {
+      if (!slot) continue;
+      std::string name(slot->name());
+      int e = slot->close();
+      slot.reset();
+      if (e != 0 && report) {
+        write_error_output(io_failure_report(e, Operation::Close, name));
+        if (status == 0) status = 1;
+      }
+    }
+    std::string out;
+    console.line_state().end_line(out);
+    if (!out.empty()) console.write_direct(out);
+    return status;
+  }
+};
+
+Runtime::Runtime(int argc, const char* const* argv) : impl_(std::make_unique<Impl>(*this)) {
+  current_runtime = this;
+  auto& sys = platform::system();
+  sys.ignore_broken_pipe();
+  for (int i = 1; i < argc && argv != nullptr; ++i) {
+    if (argv[i] != nullptr) impl_->arguments.emplace_back(argv[i]);
+  }
+  if (!sys.has_floating_point()) fatal(no_floating_point_report(), 255);
+  fp::install();
+}
+
+Runtime::~Runtime() {
+  // Only a Runtime inside a larger process (a test) goes away this way: its
+  // files are completed and the process's own settings come back.
+  impl_->close_all(0, false);
+  fp::restore();
+  if (current_runtime == this) current_runtime = nullptr;
+}
+
+Runtime& Runtime::current() { return *current_runtime; }
+bool Runtime::active() { return current_runtime != nullptr; }
+
+int Runtime::connect(int unit, std::string_view name, Kind kind, OnError on_error) {
+  Impl::Outcome outcome = impl_->connect(unit, name, kind);
+  if (outcome.error == 0) return 0;
+  if (on_error == OnError::HandBack) {
+    return outcome.error == err::end_of_data ? end_of_data_status : outcome.error;
+  }
+  fail(outcome.error, Operation::Open, outcome.name);
+}
+
+int Runtime::close(int unit, OnError on_error) {
+  auto* held = impl_->slot_of(unit);
+  if (held == nullptr) return 0;
+  std::string name((*held)->name());
+  int e = (*held)->close();
+  held->reset();
+  if (e == 0) return 0;
+  if (on_error == OnError::HandBack) return e;
+  fail(e, Operation::Close, name);
+}
+
+namespace {
+
+int settle(Runtime& rt, int status, Operation operation, std::string_view name, OnError on_error) {
+  if (status == 0) return 0;
+  if (on_error == OnError::HandBack) return status == err::end_of_data ? end_of_data_status : status;
+  rt.fail(status, operation, name);
+}
+
+}  // namespace
+
+int Runtime::read_bytes(int unit, void* destination, std::size_t count, OnError on_error) {
+  if (Connection* c = impl_->find(unit)) {
+    int e = c->kind() == Kind::Stream ? c->read_bytes(destination, count) : err::open_invalid;
+    return settle(*this, e, Operation::Read, c->name(), on_error);
+  }
+  if (is_console_unit(unit)) {
+    return settle(*this, impl_->console.read_bytes(destination, count), Operation::Read, "CON", on_error);
+  }
+  return settle(*this, err::open_invalid, Operation::Read, "", on_error);
+}
+
+int Runtime::write_bytes(int unit, const void* source, std::size_t count, OnError on_error) {
+  if (Connection* c = impl_->find(unit)) {
+    int e = c->kind() == Kind::Stream ? c->write_bytes(source, count) : err::open_invalid;
+    return settle(*this, e, Operation::Write, c->name(), on_error);
+  }
+  if (is_console_unit(unit)) {
+    int e = impl_->console.write_direct({static_cast<const char*>(source), count});
+    return settle(*this, e, Operation::Write, "CON", on_error);
+  }
+  return settle(*this, err::open_invalid, Operation::Write, "", on_error);
+}
+
+TextChannel& Runtime::text_unit(int unit, Operation operation) {
+  if (Connection* c = impl_->find(unit)) {
+    if (c->kind() != Kind::Text) fail(err::open_invalid, operation, c->name());
+    if (c->device() == names::Device::Console) return impl_->console;
+    return *c;
+  }
+  if (is_console_unit(unit)) return impl_->console;
+  fail(err::open_invalid, operation, "");
+}
+
+bool Runtime::is_connected(int unit) const { return impl_->find(unit) != nullptr; }
+
+int Runtime::exists(std::string_view declared, bool& found) {
+  auto& sys = platform::system();
+  found = false;
+  std::string name = names::trim_blanks(declared, names::max_name_length);
+  if (name.empty()) return 0;
+  if (name.find('\0') != std::string::npos) return err::open_invalid;
+  std::string full = sys.full_path(name);
+  for (auto& slot : impl_->slots) {
+    if (slot && names::same_file(name, full, slot->name(), slot->full_path())) {
+      found = true;
+      return 0;
+    }
+  }
+  int error = 0;
+  if (sys.exists(name, error)) {
+    found = true;
+    return 0;
+  }
+  if (error != 0) return open_error_number(error);
+  found = names::is_device_name(name);
+  return 0;
+}
+
+void Runtime::stop() { stop("Stop - Program terminated."); }
+
+void Runtime::stop(std::string_view text) {
+  std::string out;
+  impl_->console.line_state().end_line_kept_open(out);
+  out += text;
+  out += "\r\n";
+  impl_->console.write_direct(out);
+  end_process(0);
+}
+
+void Runtime::fail(int error, Operation operation, std::string_view name) {
+  write_error_output(io_failure_report(error, operation, name));
+  end_process(1);
+}
+
+void Runtime::fatal(std::string_view report, int status, bool close_units) {
+  write_error_output(report);
+  if (close_units) end_process(status);
+  platform::exit_now(status);
+}
+
+void Runtime::refuse(std::string_view reason) {
+  std::string out = "\r\n";
+  out += reason;
+  out += "\r\n";
+  write_error_output(out);
+  end_process(1);
+}
+
+void Runtime::end_process(int status) {
+  // A failure met while the process is already ending ends it at once.
+  if (!impl_->ending) {
+    impl_->ending = true;
+    status = impl_->close_all(status, true);
+  }
+  platform::exit_now(status);
+}
+
+Console& Runtime::console() { return impl_->console; }
+
+}  // namespace spectrum

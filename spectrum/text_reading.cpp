@@ -1,0 +1,473 @@
+#include "spectrum/text_reading.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "spectrum/error_numbers.h"
+#include "spectrum/real_conversion.h"
+
+namespace spectrum {
+namespace {
+
+// Walks the variables of a target list one by one, array stretches element
+// by element.
+class TargetCursor {
+ public:
+  explicit TargetCursor(Targets targets) : targets_(targets) { settle(); }
+
+  bool done() const { return index_ >= targets_.size(); }
+  Target::Kind kind() const { return targets_[index_].kind; }
+  std::size_t text_length() const { return targets_[index_].length; }
+
+  void* element() const {
+    const Target& t = targets_[index_];
+    char* base = static_cast<char*>(t.first);
+    switch (t.kind) {
+      case Target::Kind::Int32: return base + element_ * sizeof(std::int32_t);
+      case Target::Kind::Real64: return base + element_ * sizeof(double);
+      case Target::Kind::Real32: return base + element_ * sizeof(float);
+      case Target::Kind::Text: break;
+    }
+    return base + element_ * t.length;
+  }
+
+  void advance() {
+    ++element_;
+    settle();
+  }
+
+ private:
+  // Passes over exhausted (or empty) targets.
+  void settle() {
+    while (index_ < targets_.size() && element_ >= targets_[index_].count) {
+      ++index_;
+      element_ = 0;
+    }
+  }
+
+  Targets targets_;
+  std::size_t index_ = 0;
+  std::size_t element_ = 0;
+};
+
+bool is_number(Target::Kind k) { return k != Target::Kind::Text; }
+
+// Fills a text variable of the given length from its left, blank-filling the rest.
+void store_text(void* where, std::size_t length, std::string_view value) {
+  char* out = static_cast<char*>(where);
+  const std::size_t n = std::min(length, value.size());
+  std::memcpy(out, value.data(), n);
+  std::memset(out + n, ' ', length - n);
+}
+
+// Converts a number text for the cursor's current target and stores it; the
+// target is untouched when the conversion fails.
+int store_number(const TargetCursor& at, std::string_view text, int implied_decimals) {
+  switch (at.kind()) {
+    case Target::Kind::Int32: {
+      const IntegerResult r = convert_integer(text);
+      if (r.error != 0) return r.error;
+      *static_cast<std::int32_t*>(at.element()) = r.value;
+      return 0;
+    }
+    case Target::Kind::Real64: {
+      const RealResult r = convert_real(text, false, implied_decimals);
+      if (r.error != 0) return r.error;
+      *static_cast<double*>(at.element()) = r.value;
+      return 0;
+    }
+    case Target::Kind::Real32: {
+      const RealResult r = convert_real(text, true, implied_decimals);
+      if (r.error != 0) return r.error;
+      // The value is already a 32-bit real; narrowing it is exact.
+      *static_cast<float*>(at.element()) = static_cast<float>(r.value);
+      return 0;
+    }
+    case Target::Kind::Text: break;
+  }
+  return err::unquoted_for_text;
+}
+
+// ---------------------------------------------------------------------------
+// Free-form reading
+
+constexpr int line_end = -1;
+
+// Characters of consecutive records, the end of each record showing as one
+// line-end mark. The next record is fetched only when a character is needed,
+// so a value that its line end finished leaves the channel before the next line.
+class CharSource {
+ public:
+  explicit CharSource(TextChannel& channel) : channel_(channel) {}
+
+  int fetch() {
+    const int status = channel_.read_record(record_);
+    pos_ = 0;
+    have_ = status == 0;
+    return status;
+  }
+
+  // The next character (0..255) or line_end into c; returns 0 or an error number.
+  int next(int& c) {
+    if (!have_) {
+      if (const int status = fetch(); status != 0) return status;
+    }
+    if (pos_ < record_.size()) {
+      c = static_cast<unsigned char>(record_[pos_++]);
+    } else {
+      c = line_end;
+      have_ = false;
+    }
+    return 0;
+  }
+
+ private:
+  TextChannel& channel_;
+  std::string record_;
+  std::size_t pos_ = 0;
+  bool have_ = false;
+};
+
+enum class Separator { Comma, Blank, Slash, Other };
+
+// The character after a closing apostrophe (or parenthesis) is the separator
+// as it stands: only a blank is a blank separator, a tab is not.
+Separator separator_of(int c) {
+  switch (c) {
+    case ' ': return Separator::Blank;
+    case ',': return Separator::Comma;
+    case '/': return Separator::Slash;
+    default: return Separator::Other;
+  }
+}
+
+struct FreeValue {
+  enum class Kind { Unquoted, Quoted, Parenthesised };
+  Kind kind = Kind::Unquoted;
+  std::string text;
+  bool too_long = false;  // an unquoted text beyond the collecting buffer
+
+  bool null() const { return text.empty() && !too_long; }
+};
+
+// The collecting buffer of unquoted value texts.
+constexpr std::size_t value_buffer = 260;
+
+class FreeFormReader {
+ public:
+  FreeFormReader(TextChannel& channel, Targets targets) : source_(channel), at_(targets) {}
+
+  int run() {
+    // A read starts on a record of its own, even one that needs no value.
+    if (const int status = source_.fetch(); status != 0) return status;
+    for (; !at_.done(); at_.advance()) {
+      if (owed_ > 0) {
+        --owed_;  // the last value once more, no character read
+      } else {
+        if (const int status = read_value(); status != 0) return status;
+      }
+      if (const int status = assign(); status != 0) return status;
+      // A slash ends the read; repeats still owed are dropped.
+      if (separator_ == Separator::Slash) return 0;
+    }
+    return 0;
+  }
+
+ private:
+  int read_value() {
+    value_ = FreeValue{};
+    for (;;) {
+      int c = 0;
+      if (const int status = source_.next(c); status != 0) return status;
+      const bool empty = value_.text.empty() && !value_.too_long;
+      switch (c) {
+        case ' ':
+        case '\t':
+        case line_end:
+          // A line end counts as a blank.
+          if (empty && owed_ == 0) continue;
+          separator_ = Separator::Blank;
+          return 0;
+        case ',':
+          // A comma with blanks around it is one separator.
+          if (empty && owed_ == 0 && separator_ == Separator::Blank) {
+            separator_ = Separator::Comma;
+            continue;
+          }
+          separator_ = Separator::Comma;
+          return 0;
+        case '/':
+          separator_ = Separator::Slash;
+          return 0;
+        case '*':
+          if (const int status = take_repeat_count(); status != 0) return status;
+          continue;
+        case '\'':
+          if (empty) return read_quoted();
+          break;
+        case '(':
+          if (empty) return read_parenthesised();
+          break;
+        default:
+          break;
+      }
+      collect(static_cast<char>(c));
+    }
+  }
+
+  void collect(char c) {
+    if (value_.text.size() < value_buffer) {
+      value_.text.push_back(c);
+    } else {
+      value_.too_long = true;
+    }
+  }
+
+  // The collected characters before an asterisk are a repeat count.
+  int take_repeat_count() {
+    if (owed_ > 0) return err::second_repeat_count;
+    if (value_.too_long) return err::integer_overflow;
+    if (value_.text.empty()) return err::bad_repeat_count;
+    const IntegerResult r = convert_integer(value_.text);
+    if (r.error != 0) return r.error;
+    if (r.value < 1) return err::bad_repeat_count;
+    owed_ = static_cast<std::int64_t>(r.value) - 1;
+    value_.text.clear();
+    return 0;
+  }
+
+  int read_quoted() {
+    value_.kind = FreeValue::Kind::Quoted;
+    for (;;) {
+      int c = 0;
+      if (const int status = source_.next(c); status != 0) return status;
+      if (c == line_end) {
+        // The text goes on in the next line, which loses its first character
+        // (an empty line has none: the line after it loses its first instead).
+        do {
+          if (const int status = source_.next(c); status != 0) return status;
+        } while (c == line_end);
+        continue;
+      }
+      if (c == '\'') {
+        // The character after it decides: a second apostrophe, or the
+        // separator. A line end there is a separator that is not a blank,
+        // and it still ends its line.
+        if (const int status = source_.next(c); status != 0) return status;
+        if (c == '\'') {
+          value_.text.push_back('\'');
+          continue;
+        }
+        separator_ = separator_of(c);
+        return 0;
+      }
+      value_.text.push_back(static_cast<char>(c));
+    }
+  }
+
+  int read_parenthesised() {
+    value_.kind = FreeValue::Kind::Parenthesised;
+    for (;;) {
+      int c = 0;
+      if (const int status = source_.next(c); status != 0) return status;
+      if (c == ' ' || c == '\t' || c == line_end) continue;
+      if (c == ')') break;
+      value_.text.push_back(static_cast<char>(c));
+    }
+    // The character after the closing parenthesis separates, as after a quote.
+    int c = 0;
+    if (const int status = source_.next(c); status != 0) return status;
+    separator_ = separator_of(c);
+    return 0;
+  }
+
+  int assign() {
+    if (value_.null()) return 0;  // the target keeps its value
+    const bool quoted = value_.kind == FreeValue::Kind::Quoted;
+    if (!is_number(at_.kind())) {
+      if (!quoted) return err::unquoted_for_text;
+      store_text(at_.element(), at_.text_length(), value_.text);
+      return 0;
+    }
+    if (value_.kind != FreeValue::Kind::Unquoted) return err::quoted_for_number;
+    if (value_.too_long)
+      return at_.kind() == Target::Kind::Int32 ? err::integer_overflow : err::real_bad_form;
+    return store_number(at_, value_.text, 0);
+  }
+
+  CharSource source_;
+  TargetCursor at_;
+  Separator separator_ = Separator::Comma;
+  std::int64_t owed_ = 0;
+  FreeValue value_;
+};
+
+// ---------------------------------------------------------------------------
+// Fixed-width and internal reading
+
+// Leading zeros of a real field do not count against the length limit of a
+// number text. A zero is dropped only when a digit follows it, so that the
+// value, and the sign of a zero, stay as written ("-00" still reads as -0.0).
+void drop_leading_zeros(std::string& kept) {
+  const std::size_t start = (!kept.empty() && (kept[0] == '+' || kept[0] == '-')) ? 1 : 0;
+  std::size_t end = start;
+  while (end + 1 < kept.size() && kept[end] == '0' && kept[end + 1] >= '0' && kept[end + 1] <= '9')
+    ++end;
+  kept.erase(start, end - start);
+}
+
+// Where the records of a fixed-width read come from.
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  virtual int next(std::string& data) = 0;
+};
+
+class ChannelRecords final : public RecordSource {
+ public:
+  explicit ChannelRecords(TextChannel& channel) : channel_(channel) {}
+  int next(std::string& data) override { return channel_.read_record(data); }
+
+ private:
+  TextChannel& channel_;
+};
+
+// A text value in memory is one record, ending early at a CR or LF; any
+// further record is all blanks (empty: every field finds its end at once).
+class TextRecords final : public RecordSource {
+ public:
+  explicit TextRecords(std::string_view text) : text_(text.substr(0, text.find_first_of("\r\n"))) {}
+  int next(std::string& data) override {
+    data.assign(first_ ? text_ : std::string_view{});
+    first_ = false;
+    return 0;
+  }
+
+ private:
+  std::string_view text_;
+  bool first_ = true;
+};
+
+class FixedWidthReader {
+ public:
+  FixedWidthReader(RecordSource& records, FieldList fields, Targets targets)
+      : records_(records), fields_(fields), at_(targets) {}
+
+  int run() {
+    if (const int status = next_record(); status != 0) return status;
+    while (!at_.done()) {
+      bool used_data_field = false;
+      if (const int status = lay(fields_, used_data_field); status != 0) return status;
+      // A list without a data field can fill nothing: the targets stay as they were.
+      if (at_.done() || !used_data_field) break;
+      // Targets remain: the list starts again on the next record.
+      if (const int status = next_record(); status != 0) return status;
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr int stop = -1;  // the targets are used up
+
+  int next_record() {
+    pos_ = 0;
+    return records_.next(record_);
+  }
+
+  bool at_end() const { return pos_ >= record_.size(); }
+
+  void skip(std::size_t n) { pos_ = std::min(record_.size(), pos_ + n); }
+
+  // Lays the fields over the record; returns 0, stop, or an error number.
+  int lay_fields(FieldList fields, bool& used_data_field) {
+    for (const Field& f : fields) {
+      switch (f.kind) {
+        case Field::Kind::Blanks:
+          skip(static_cast<std::size_t>(std::max(f.width, 0)));
+          break;
+        case Field::Kind::Literal:
+          // A literal of the writer's list stands for its own columns.
+          skip(f.literal.size());
+          break;
+        case Field::Kind::LineOpen:
+          break;
+        case Field::Kind::Group:
+          for (int k = 0; k < f.count; ++k) {
+            if (const int status = lay_fields(f.items, used_data_field); status != 0) return status;
+          }
+          break;
+        case Field::Kind::Text:
+        case Field::Kind::Integer:
+        case Field::Kind::Real: {
+          if (at_.done()) return stop;
+          used_data_field = true;
+          if (const int status = read_field(f); status != 0) return status;
+          at_.advance();
+          break;
+        }
+      }
+    }
+    return 0;
+  }
+
+  int lay(FieldList fields, bool& used_data_field) {
+    const int status = lay_fields(fields, used_data_field);
+    return status == stop ? 0 : status;
+  }
+
+  int read_field(const Field& f) {
+    const std::size_t width = static_cast<std::size_t>(std::max(f.width, 0));
+    if (f.kind == Field::Kind::Text) {
+      if (is_number(at_.kind())) return err::quoted_for_number;
+      const std::size_t length = at_.text_length();
+      const std::size_t w = f.width > 0 ? width : length;
+      if (w > length) skip(w - length);
+      const std::size_t start = pos_;
+      skip(std::min(w, length));
+      store_text(at_.element(), length,
+                 std::string_view(record_).substr(start, pos_ - start));
+      return 0;
+    }
+    if (!is_number(at_.kind())) return err::unquoted_for_text;
+    const bool real = f.kind == Field::Kind::Real;
+    if (real != (at_.kind() != Target::Kind::Int32)) return err::quoted_for_number;
+
+    // Up to w characters, ending early at the line end or after a comma;
+    // blanks and tabs do not count.
+    std::string kept;
+    for (std::size_t k = 0; k < width && !at_end(); ++k) {
+      const char c = record_[pos_++];
+      if (c == ',') break;
+      if (c == ' ' || c == '\t') continue;
+      kept.push_back(c);
+    }
+    if (real) drop_leading_zeros(kept);
+    return store_number(at_, kept, real ? f.digits : 0);
+  }
+
+  RecordSource& records_;
+  FieldList fields_;
+  TargetCursor at_;
+  std::string record_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+int read_free_form(TextChannel& channel, Targets targets) {
+  return FreeFormReader(channel, targets).run();
+}
+
+int read_fixed_width(TextChannel& channel, FieldList fields, Targets targets) {
+  ChannelRecords records(channel);
+  return FixedWidthReader(records, fields, targets).run();
+}
+
+int read_internal(std::string_view text, FieldList fields, Targets targets) {
+  TextRecords records(text);
+  return FixedWidthReader(records, fields, targets).run();
+}
+
+}  // namespace spectrum

@@ -1,0 +1,241 @@
+#include "spectrum/real_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "spectrum/error_numbers.h"
+
+namespace spectrum {
+namespace {
+
+struct IntegerCase {
+  std::string text;
+  int error;
+  std::int32_t value;
+};
+
+TEST(ConvertInteger, DecimalAndRadixForms) {
+  const std::vector<IntegerCase> cases = {
+      {"0", 0, 0},
+      {"42", 0, 42},
+      {"+42", 0, 42},
+      {"-42", 0, -42},
+      {"007", 0, 7},
+      {"+", 0, 0},
+      {"-", 0, 0},
+      {"", 0, 0},
+      {"2147483647", 0, 2147483647},
+      {"-2147483647", 0, -2147483647},
+      {"2147483648", err::integer_overflow, 0},
+      {"-2147483648", err::integer_overflow, 0},
+      {"99999999999999999999999999", err::integer_overflow, 0},
+      {"3.5", err::integer_bad_digit, 0},
+      {"1E2", err::integer_bad_digit, 0},
+      {"+-1", err::integer_bad_digit, 0},
+      {"1-", err::integer_bad_digit, 0},
+      {"1 2", err::integer_bad_digit, 0},
+      // The first fault from the left is the one reported.
+      {"x99999999999", err::integer_bad_digit, 0},
+      {"99999999999x", err::integer_overflow, 0},
+      // base#digits
+      {"16#1F", 0, 31},
+      {"16#1f", 0, 31},
+      {"#1F", 0, 31},
+      {"0#1F", 0, 31},
+      {"2#101", 0, 5},
+      {"36#Zz", 0, 35 * 36 + 35},
+      {"8#777", 0, 511},
+      {"16#FFFFFFFF", 0, -1},
+      {"16#80000000", 0, INT32_MIN},
+      {"16#7FFFFFFF", 0, INT32_MAX},
+      {"2#11111111111111111111111111111111", 0, -1},
+      {"16#100000000", err::integer_overflow, 0},
+      {"16#000000000FF", 0, 255},
+      {"-16#1F", 0, -31},
+      {"-16#80000000", 0, INT32_MIN},  // negating the pattern wraps
+      {"+16#FFFFFFFF", 0, -1},
+      {"16#", 0, 0},
+      {"8#8", err::integer_bad_digit, 0},
+      {"10#A", err::integer_bad_digit, 0},
+      {"16#1G", err::integer_bad_digit, 0},
+      {"16#-1", err::integer_bad_digit, 0},
+      {"16#1#2", err::integer_bad_digit, 0},  // a second '#'
+      {"1#1", err::integer_bad_base, 0},
+      {"37#1", err::integer_bad_base, 0},
+      {"99999999999999999999#1", err::integer_bad_base, 0},
+      {"1x#1", err::integer_bad_digit, 0},
+      {"1+6#1", err::integer_bad_digit, 0},
+  };
+  for (const IntegerCase& c : cases) {
+    const IntegerResult r = convert_integer(c.text);
+    EXPECT_EQ(r.error, c.error) << '"' << c.text << '"';
+    if (c.error == 0) {
+      EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
+    }
+  }
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct RealCase {
+  std::string text;
+  int error;
+  double value;  // compared bit for bit, the sign of zero included
+  int implied_decimals = 0;
+};
+
+void check(const std::vector<RealCase>& cases, bool single) {
+  for (const RealCase& c : cases) {
+    const RealResult r = convert_real(c.text, single, c.implied_decimals);
+    EXPECT_EQ(r.error, c.error) << '"' << c.text << '"';
+    if (c.error == 0 && r.error == 0) {
+      EXPECT_TRUE(same_bits(r.value, c.value))
+          << '"' << c.text << "\" gave " << r.value << " expected " << c.value;
+    }
+  }
+}
+
+TEST(ConvertReal, FormsAndErrors) {
+  check({
+            {"1", 0, 1.0},
+            {"1.", 0, 1.0},
+            {".5", 0, 0.5},
+            {"-.5E1", 0, -5.0},
+            {"2.5d-3", 0, 0.0025},
+            {"2.5D+3", 0, 2500.0},
+            {"2.5e3", 0, 2500.0},
+            {"2.5+3", 0, 2500.0},
+            {"2.5-1", 0, 0.25},
+            {"1e5", 0, 100000.0},
+            {"+12.5", 0, 12.5},
+            {"000.125", 0, 0.125},
+            {"0.000125", 0, 0.000125},
+            {"1234.5678", 0, 1234.5678},
+            {"0.1", 0, 0.1},
+            {"123456789012345678", 0, 123456789012345678.0},
+            // Without any mantissa digit: zero without a sign, whatever exponent follows.
+            {".", 0, 0.0},
+            {"E5", 0, 0.0},
+            {"-", 0, 0.0},
+            {"-.", 0, 0.0},
+            {"", 0, 0.0},
+            {"-E", 0, 0.0},
+            // Zero digits keep the written sign.
+            {"-0", 0, -0.0},
+            {"-0.0E5", 0, -0.0},
+            {"0E999999", 0, 0.0},
+            {"1.5.2", err::real_bad_form, 0},
+            {"1.5E", err::real_bad_form, 0},
+            {"1.5E+", err::real_bad_form, 0},
+            {"1.5+", err::real_bad_form, 0},
+            {"1E+-3", err::real_bad_form, 0},
+            {"1E3.", err::real_bad_form, 0},
+            {"1E3x", err::real_bad_form, 0},
+            {"4cm", err::real_bad_form, 0},
+            {"****", err::real_bad_form, 0},
+            {"x", err::real_bad_form, 0},
+            {".5.", err::real_bad_form, 0},
+            {"..", err::real_two_points, 0},
+            {"..5", err::real_two_points, 0},
+            {"-..", err::real_two_points, 0},
+            {"1E400", err::real_out_of_range, 0},
+            {"-1E400", err::real_out_of_range, 0},
+        },
+        false);
+}
+
+TEST(ConvertReal, LengthLimitOfOneHundredCharacters) {
+  const std::string hundred = "1." + std::string(98, '0');
+  check({{hundred, 0, 1.0}, {hundred + "0", err::real_bad_form, 0}}, false);
+}
+
+TEST(ConvertReal, ImpliedDecimalsOnlyWithoutWrittenPoint) {
+  check({
+            {"25", 0, 2.5, 1},
+            {"4", 0, 0.4, 1},
+            {"1234", 0, 123.4, 1},
+            {"4.0", 0, 4.0, 1},
+            {".25", 0, 0.25, 1},
+            {"1E2", 0, 10.0, 1},
+            {"15", 0, 0.015, 3},
+        },
+        false);
+}
+
+TEST(ConvertReal, EighteenDigitsAreTruncatedNotRounded) {
+  // 2^60 + 128 lies halfway between two doubles. Its first 18 digits
+  // (...84710, times 10) are below the midpoint and give 2^60, although the
+  // whole text (...847109) lies above it.
+  const double two_to_60 = 1152921504606846976.0;
+  check({
+            {"1152921504606847109", 0, two_to_60},
+            {"1152921504606847109999999E-6", 0, two_to_60},
+            {"1152921504606847100", 0, two_to_60},
+            // Eighteen digits that reach past the midpoint do round up.
+            {"1152921504606847110", 0, two_to_60 + 256.0},
+            // Leading zeros do not count among the eighteen.
+            {"00000001152921504606847109", 0, two_to_60},
+            {"0.00000011529215046068471099E25", 0, two_to_60},
+        },
+        false);
+}
+
+TEST(ConvertReal, LimitsOfTheDoubleRange) {
+  check({
+            {"1.7976931348623157E308", 0, DBL_MAX},
+            // Below DBL_MAX + half an ulp, yet above DBL_MAX itself: too large.
+            {"1.7976931348623158E308", err::real_out_of_range, 0},
+            {"-1.7976931348623158E308", err::real_out_of_range, 0},
+            {"2.2250738585072014E-308", 0, DBL_MIN},
+            {"4.9406564584124654E-324", 0, std::ldexp(1.0, -1074)},
+            {"3E-324", 0, std::ldexp(1.0, -1074)},
+            {"2E-324", 0, 0.0},
+            {"-2E-324", 0, -0.0},
+            {"1E-320", 0, 1e-320},
+            {"-1E-400", 0, -0.0},
+            {"1E-600", 0, 0.0},
+            {"-1E-600", 0, -0.0},
+            {"0.000000000000000000001E-330", 0, 0.0},
+            {"100000000000000000000E288", 0, 1e308},
+        },
+        false);
+}
+
+TEST(ConvertReal, WrittenExponentsOfAnyLengthSaturate) {
+  const std::string many_nines(80, '9');
+  check({
+            {"1E" + many_nines, err::real_out_of_range, 0},
+            {"1E-" + many_nines, 0, 0.0},
+            {"-1E-" + many_nines, 0, -0.0},
+            {"1E99999999999", err::real_out_of_range, 0},
+            {"1E-99999999999", 0, 0.0},
+            {"1E" + std::string(90, '0') + "5", 0, 100000.0},
+        },
+        false);
+}
+
+TEST(ConvertReal, SinglePrecisionTargets) {
+  const double flt_max = static_cast<double>(FLT_MAX);
+  check({
+            {"1.5", 0, 1.5},
+            {"0.1", 0, static_cast<double>(0.1f)},
+            {"3.40282346E38", 0, flt_max},
+            // Above FLT_MAX as a double, although it would round to it as a float.
+            {"3.4028235E38", err::real_out_of_range, 0},
+            {"-3.4028235E38", err::real_out_of_range, 0},
+            {"1E39", err::real_out_of_range, 0},
+            {"1E400", err::real_out_of_range, 0},
+            {"1E-40", 0, static_cast<double>(1e-40f)},
+            {"1E-46", 0, 0.0},
+            {"-1E-46", 0, -0.0},
+        },
+        true);
+}
+
+}  // namespace
+}  // namespace spectrum
