@@ -66,7 +66,7 @@ write("reducer", "rising_axis", pair(crlf("1", "a", "b", "'IN.SPC' 'OUT.TXT'", "
 coding = [0.1234, 0.2468, 0.5, 0.7, 0.9512, 1.2345, 1.5, 1.8765, 1.6543, 1.3579, 1.0, 0.8642, 0.6,
           0.4321, 0.3, 0.2, 0.15, 0.0456, 0.0123, 0.0078]
 write("reducer", "coding_values", pair(crlf("1", "a", "b", "'IN.SPC' 'OUT.TXT'", "e", "16384.0", "1",
-                                            "1200 1190.5 1"), spectrum(coding, 1200.0, 1190.5, yexp=2)))
+                                            "1200 1190.5 0.5"), spectrum(coding, 1200.0, 1190.5, yexp=2)))
 write("reducer", "fractional_count", pair(crlf("1", "a", "b", "'IN.SPC' 'OUT.TXT'", "k", "12000.0", "1",
                                                "1100 1000 2"),
                                           spectrum([float(p) for p in range(1, 202)], 1100.0, 1000.0,
