@@ -21,4 +21,12 @@ void GETCHAN(Runtime& rt, std::int16_t& IUNIT, std::int16_t& ISTAT);
 // A unit that is not handed out gets the not-open line on the console.
 void PUTCHAN(Runtime& rt, std::int16_t& IUNIT, std::int16_t& ISTAT);
 
+// The bookkeeping beneath GETCHAN and PUTCHAN, on the pool alone.
+// take_unit is GETCHAN without the runtime.
+void take_unit(UnitPool& pool, std::int16_t& IUNIT, std::int16_t& ISTAT);
+// The slot (0-based) whose unit is IUNIT and is handed out, or -1.
+int handed_out_slot(const UnitPool& pool, std::int16_t IUNIT);
+// Marks the slot free again and counts it (NFREE stays at most 20).
+void free_slot(UnitPool& pool, int slot);
+
 }  // namespace spectrum

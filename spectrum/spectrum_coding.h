@@ -1,0 +1,67 @@
+#pragma once
+// The arithmetic of spectrum files, without any I/O: the byte order of the
+// scaled value integers, the scale factor for a power-of-two exponent YEXP,
+// the choice of YEXP from the largest magnitude, and the little-endian header
+// fields.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "spectrum/extended.h"
+#include "spectrum/field_list.h"
+
+namespace spectrum::coding {
+
+inline constexpr int header_bytes = 256;
+inline constexpr int value_bytes = 4;
+
+// The header's 8-character resolution text: RESOL with one decimal in 4
+// columns, then the constant 0 in one column (an internal write blank-fills
+// the last three). Reading takes RESOL from the first field alone, so the
+// characters after column 4 are never looked at.
+inline constexpr Field resolution_fields[] = {real(4, 1), integer(1)};
+
+// A value integer is stored high 16-bit half first, each half little-endian:
+// file bytes b0 b1 b2 b3 give V = b1*2^24 + b0*2^16 + b3*2^8 + b2 (signed).
+std::int32_t decode_value(std::span<const std::uint8_t, 4> bytes);
+void encode_value(std::int32_t V, std::span<std::uint8_t, 4> bytes);
+
+// 2^e exactly, in extended precision (for e inside the extended range).
+ext power_of_two(int e);
+
+// SCALE = (2147483647 / 0.5) / 2^YEXP in extended precision, rounded once to
+// single precision: exactly 2^(32 - YEXP) for YEXP from -95 to 181. Below -95
+// the rounding overflows (an overflow trap under the run's settings); above
+// 181 the result is zero. The quotient is formed as one exact scaling by
+// 2^-YEXP, which is the same number wherever 2^YEXP itself is representable
+// and keeps those two outcomes for every 16-bit YEXP.
+float scale_for(std::int16_t YEXP);
+
+// A value read back: V / SCALE in extended precision, rounded to single
+// precision (a zero SCALE divides by zero).
+float value_of(std::int32_t V, float SCALE);
+
+// A value to store: YVAL * SCALE in extended precision, truncated toward zero
+// (a product outside the 32-bit range, or not a number, is an invalid operation).
+std::int32_t scaled_integer(float YVAL, float SCALE);
+
+// The smallest YEXP with BIG < 2^(YEXP - 1), found by stepping from 0 with
+// exact quotients; for BIG finite and above zero (the caller deals with zero
+// and with values that are not finite, for which the search has no end).
+std::int16_t exponent_for(float BIG);
+
+// Little-endian header fields.
+std::int16_t get_int16(const std::uint8_t* bytes);
+float get_float(const std::uint8_t* bytes);  // bit for bit
+void put_int16(std::int16_t v, std::uint8_t* bytes);
+void put_float(float v, std::uint8_t* bytes);  // bit for bit
+
+// A file name as a report shows it: without its leading and trailing blanks.
+std::string shown_name(std::string_view name);
+// A report about a spectrum file: the text, then a blank and the shown name
+// (nothing after the text when the name is blank).
+std::string about_file(std::string_view text, std::string_view name);
+
+}  // namespace spectrum::coding

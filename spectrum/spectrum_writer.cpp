@@ -1,0 +1,112 @@
+// SCWRITE: stores a spectrum record as a spectrum file; MINMAX.
+
+#include <cmath>
+#include <cstring>
+
+#include "spectrum/platform.h"
+#include "spectrum/runtime.h"
+#include "spectrum/spectrum_coding.h"
+#include "spectrum/spectrum_file.h"
+#include "spectrum/text_io.h"
+
+namespace spectrum {
+
+namespace {
+
+// SCWRITE always writes through this unit; it is not taken from the pool.
+constexpr int writer_unit = 15;
+
+void write(Runtime& rt, const std::uint8_t* bytes, std::size_t count) {
+  rt.write_bytes(writer_unit, bytes, count);
+}
+
+}  // namespace
+
+void MINMAX(const SpectrumValues& YVAL, std::int16_t I1, std::int16_t I2, float& YMAX, float& YMIN) {
+  // Elements outside the array are never read: a stretch is cut to 1 .. MAXPTS,
+  // and a first index outside it leaves YMAX and YMIN as they were.
+  if (I1 < 1 || I1 > MAXPTS) return;
+  YMAX = YVAL[static_cast<std::size_t>(I1 - 1)];
+  YMIN = YMAX;
+  const int last = I2 < MAXPTS ? I2 : MAXPTS;
+  for (int K = I1; K <= last; ++K) {
+    const float y = YVAL[static_cast<std::size_t>(K - 1)];
+    if (y > YMAX) YMAX = y;
+    if (y < YMIN) YMIN = y;
+  }
+}
+
+void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, const std::int16_t& NPOINT,
+             const float& FIRSTX, const float& LASTX, const std::uint8_t& XUNIT, const std::uint8_t& YUNIT,
+             const float& RESOL, const Memo& MEMO, std::int16_t& ISTAT) {
+  ISTAT = 0;
+  // The record holds no more than MAXPTS values; refused before the file is
+  // touched.
+  if (NPOINT > MAXPTS) {
+    rt.refuse(coding::about_file("SCWRITE: MORE THAN 16384 POINTS FOR SPECTRUM FILE", view(FNAME)));
+  }
+
+  if (rt.connect(writer_unit, view(FNAME), Kind::Stream, OnError::HandBack) != 0) {
+    rt.stop("ERROR OPENING SPECTRUM FILE IN SCWRITE");
+  }
+
+  const std::uint8_t marks[2] = {0x00, 0x4D};
+  write(rt, marks, sizeof marks);
+
+  float YMAX = 0.0f;
+  float YMIN = 0.0f;
+  MINMAX(YVAL, 1, NPOINT, YMAX, YMIN);
+  float BIG = std::fabs(YMAX);
+  if (std::fabs(YMIN) > BIG) BIG = std::fabs(YMIN);
+
+  if (BIG == 0.0f) rt.stop("NO VALUE GT ZERO");
+  if (!std::isfinite(BIG)) {
+    // No power of two lies above an infinity or a value that is not a
+    // number: such a value cannot be coded, and converting it to an integer
+    // is the invalid operation that ends the run with its report.
+    truncate_to_int32(BIG);
+    rt.refuse(coding::about_file("SCWRITE: A VALUE THAT IS NOT FINITE FOR SPECTRUM FILE", view(FNAME)));
+  }
+  const std::int16_t YEXP = coding::exponent_for(BIG);
+
+  std::uint8_t block[16];
+  coding::put_int16(YEXP, block);
+  coding::put_float(static_cast<float>(NPOINT), block + 2);
+  std::memcpy(block + 6, &FIRSTX, 4);
+  std::memcpy(block + 10, &LASTX, 4);
+  block[14] = XUNIT;
+  block[15] = YUNIT;
+  write(rt, block, sizeof block);
+
+  // The time of day is read first, then the date.
+  const platform::LocalTime time = platform::system().now();
+  const platform::LocalTime date = platform::system().now();
+  std::uint8_t stamp[5];
+  coding::put_int16(static_cast<std::int16_t>(date.year), stamp);
+  stamp[2] = static_cast<std::uint8_t>(date.month);
+  stamp[3] = static_cast<std::uint8_t>(date.day);
+  stamp[4] = static_cast<std::uint8_t>(time.hour);
+  write(rt, stamp, sizeof stamp);
+  const std::uint8_t minute[1] = {static_cast<std::uint8_t>(time.minute)};
+  write(rt, minute, sizeof minute);
+
+  std::uint8_t rest[232] = {};  // resolution text, 32 zero bytes, memo
+  Text<8> resolution;
+  resolution.fill(' ');
+  write_to_text(rt, resolution, coding::resolution_fields, {value(RESOL), value(std::int32_t{0})});
+  std::memcpy(rest, resolution.data(), resolution.size());
+  std::memcpy(rest + 8 + 32, MEMO.data(), MEMO.size());
+  write(rt, rest, sizeof rest);
+
+  // Overflows (YEXP below -95) here, after the header and before any value.
+  const float SCALE = coding::scale_for(YEXP);
+  for (int I = 1; I <= NPOINT; ++I) {
+    std::uint8_t bytes[4];
+    coding::encode_value(coding::scaled_integer(YVAL[static_cast<std::size_t>(I - 1)], SCALE), bytes);
+    write(rt, bytes, sizeof bytes);
+  }
+
+  rt.close(writer_unit);
+}
+
+}  // namespace spectrum
