@@ -30,7 +30,7 @@ std::string report(const std::string& code, const std::string& operation, const 
   return "\r\nrun-time error " + code + ": " + operation + "(" + name + ")\r\n- " + text + "\r\n";
 }
 
-std::string lines(const std::vector<std::string>& ls) {
+[[maybe_unused]] std::string lines(const std::vector<std::string>& ls) {
   std::string out;
   for (const auto& l : ls) out += l + "\r\n";
   return out;
@@ -38,7 +38,7 @@ std::string lines(const std::vector<std::string>& ls) {
 
 // A full disk shows at the write that meets it or, for output still held
 // in a buffer, at the close when the run ends.
-void expect_disk_full(const RunResult& r, const std::string& name) {
+[[maybe_unused]] void expect_disk_full(const RunResult& r, const std::string& name) {
   EXPECT_TRUE(r.err == report("F6422", "WRITE", name, "disk full") ||
               r.err == report("F6422", "CLOSE", name, "disk full"))
       << r.err;
@@ -48,7 +48,7 @@ void expect_disk_full(const RunResult& r, const std::string& name) {
 // Runs the program as a user without special rights: directly, or, for
 // root (whom permissions do not stop), as "nobody" through setpriv.
 // Returns false when neither is possible.
-bool run_unprivileged(const std::string& program, const TempDir& dir, RunResult& r) {
+[[maybe_unused]] bool run_unprivileged(const std::string& program, const TempDir& dir, RunResult& r) {
   if (::geteuid() != 0) {
     r = spectra_test::run_program(program, {}, dir.path());
     return true;
@@ -58,6 +58,47 @@ bool run_unprivileged(const std::string& program, const TempDir& dir, RunResult&
   r = spectra_test::run_program("/usr/bin/setpriv",
                                 {"--reuid=65534", "--regid=65534", "--clear-groups", program}, dir.path());
   return true;
+}
+
+// Twenty connections fill the table: a further connection finds no slot.
+// The plain connection reports it; READSC and SCWRITE take it as a refused
+// open and stop with their message. The files already connected are
+// completed at the end either way.
+TEST(TooManyConnections, TheTwentyFirstFindsNoSlot) {
+  struct Case {
+    const char* what;
+    int count;
+    const char* action;
+    std::string out, err;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a connection by name", 20, "connect", "", report("F6418", "OPEN", "X.TXT", "too many units connected"), 1},
+      {"the twentieth still fits", 19, "connect", STOP, "", 0},
+      {"READSC", 20, "readsc", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0},
+      {"SCWRITE", 20, "scwrite", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+      {"SCWRITE with a slot left", 19, "scwrite", STOP, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string name = std::string(c.action) == "readsc" ? "X.SPC" : "X.TXT";
+    if (name == "X.SPC") dir.write(name, "");
+    const RunResult r =
+        spectra_test::run_program(CROWDED_UNITS_DRIVER_PATH, {std::to_string(c.count), c.action, name}, dir.path());
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    for (int u = 100; u < 100 + c.count; ++u) {
+      const std::string file = "U" + std::to_string(u);
+      EXPECT_EQ(dir.read(file), file + "\r\n") << file;
+    }
+    if (std::string(c.action) == "scwrite") {
+      // Written whole when it found a slot; otherwise nothing was written.
+      const std::size_t size = dir.exists(name) ? dir.read(name).size() : 0;
+      EXPECT_EQ(size, c.status == 0 && c.out == STOP ? 256u + 12u : 0u);
+    }
+  }
 }
 
 #ifdef REDUCER_PATH
