@@ -16,6 +16,11 @@
 
 #include "fuzz/targets.h"
 
+// A run ends by jumping out of the program, as the process's exit would;
+// what the skipped frames had allocated is left behind by design, so the
+// leak check passes over allocations made inside a run.
+extern "C" const char* __lsan_default_suppressions() { return "leak:fuzz::run_in_process\n"; }
+
 namespace {
 
 namespace fs = std::filesystem;
