@@ -14,6 +14,11 @@
 #if BENCH_HAVE_EDIT_REAL
 #include "spectrum/field_editing.h"
 #endif
+#if BENCH_HAVE_SPLSEG
+#include "restorer/gap_filling.h"
+#include "spectrum/fp_environment.h"
+#include "spectrum/runtime.h"
+#endif
 
 namespace {
 
@@ -65,6 +70,26 @@ void BM_edit_real_single(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_edit_real_single);
+#endif
+
+#if BENCH_HAVE_SPLSEG
+// One segment of step N (N - 1 inner points, each with a real power),
+// under the run's floating-point settings.
+void BM_SPLSEG(benchmark::State& state) {
+  static const char* const argv[] = {"micro_benchmarks", nullptr};
+  spectrum::Runtime rt(1, argv);
+  static std::array<double, spectrum::MAXPTS> ywork{};
+  restorer::RegionInts step{}, start{};
+  step[0] = static_cast<std::int32_t>(state.range(0));
+  start[0] = 1;
+  const restorer::Support ysup = {1.25, 2.5, 3.75, 2.0};
+  for (auto _ : state) {
+    restorer::SPLSEG(ywork, ysup, 1, 1, step, start, spectrum::fp::pow);
+    benchmark::DoNotOptimize(ywork.data());
+  }
+  state.SetItemsProcessed(state.iterations() * (state.range(0) - 1));
+}
+BENCHMARK(BM_SPLSEG)->Arg(2)->Arg(8)->Arg(64);
 #endif
 
 // Keeps the binary useful (and its listing non-empty) before the routines land.
