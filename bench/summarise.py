@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Summarises bench/run's results as a Markdown report on standard output."""
+import glob
+import json
+import os
+import re
+import sys
+
+results, workloads = sys.argv[1], sys.argv[2]
+POINTS_IN = 16384
+
+
+def mean(path, name):
+    with open(path) as f:
+        for r in json.load(f)["results"]:
+            if r["command"] == name:
+                return r["mean"], r["stddev"]
+    return None, None
+
+
+def restored_points(dir_):
+    return sum((os.path.getsize(p) - 256) // 4 for p in glob.glob(os.path.join(dir_, "R*.SPC")))
+
+
+out = []
+jobs_seen = []
+for path in sorted(glob.glob(os.path.join(results, "time-j*.json")),
+                   key=lambda p: int(re.search(r"j(\d+)", p).group(1))):
+    jobs = int(re.search(r"j(\d+)", path).group(1))
+    jobs_seen.append((jobs, path))
+
+if jobs_seen:
+    out.append("## Whole programs (hyperfine, mean of the runs)\n")
+    out.append("| jobs | program | time (s) | ± | points | points/s | floor (s) | ratio to floor |")
+    out.append("|---:|---|---:|---:|---:|---:|---:|---:|")
+    per_job = {"reducer": [], "restorer": []}
+    for jobs, path in jobs_seen:
+        for prog in ("reducer", "restorer"):
+            t, sd = mean(path, prog)
+            tf, _ = mean(path, "floor-" + prog)
+            points = jobs * POINTS_IN if prog == "reducer" else restored_points(
+                os.path.join(workloads, f"j{jobs}"))
+            per_job[prog].append((jobs, t / jobs))
+            out.append(f"| {jobs} | {prog} | {t:.4f} | {sd:.4f} | {points} | {points / t:,.0f} | "
+                       f"{tf:.4f} | {t / tf:.2f} |")
+    out.append("\n## Cost per job (linearity)\n")
+    out.append("| program | " + " | ".join(f"{j} jobs (ms/job)" for j, _ in jobs_seen) +
+               " | largest / smallest |")
+    out.append("|---|" + "---:|" * (len(jobs_seen) + 1))
+    for prog, rows in per_job.items():
+        vals = [v for _, v in rows]
+        out.append(f"| {prog} | " + " | ".join(f"{v * 1000:.3f}" for v in vals) +
+                   f" | {max(vals) / min(vals):.2f} |")
+
+mem = []
+for prog in ("reducer", "restorer", "floor"):
+    p = os.path.join(results, f"memory-{prog}.txt")
+    if os.path.exists(p):
+        m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", open(p).read())
+        if m:
+            mem.append((prog, int(m.group(1))))
+if mem:
+    out.append("\n## Peak memory (200 jobs, /usr/bin/time -v)\n")
+    out.append("| program | maximum resident set (KiB) | MiB |")
+    out.append("|---|---:|---:|")
+    for prog, kb in mem:
+        out.append(f"| {prog} | {kb} | {kb / 1024:.2f} |")
+
+micro = os.path.join(results, "micro.json")
+if os.path.exists(micro):
+    out.append("\n## Hot paths (Google Benchmark)\n")
+    out.append("| benchmark | time per call (ns) | calls/s |")
+    out.append("|---|---:|---:|")
+    for b in json.load(open(micro))["benchmarks"]:
+        unit = {"ns": 1, "us": 1e3, "ms": 1e6}[b.get("time_unit", "ns")]
+        ns = b["real_time"] * unit
+        out.append(f"| {b['name']} | {ns:.1f} | {1e9 / ns:,.0f} |")
+
+print("\n".join(out))
