@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "spectrum/console.h"
 #include "spectrum/error_numbers.h"
 #include "spectrum/field_list.h"
 #include "spectrum/runtime.h"
@@ -72,8 +73,10 @@ void dialogue(Runtime& rt, const Text<72>& PROMPT, Text<12>& FNAME, const std::i
     const int read_status = read_fixed(rt, console_unit, answer_fields, {target(FNAME)}, OnError::HandBack);
     if (read_status != 0) {
       say_read_failure(rt);
-      if (read_status == end_of_data_status) {
-        // The console input has ended for good: every further read would fail at once.
+      // Input other than a keyboard that has met its end has ended for good:
+      // every further read would fail at once. At a keyboard a line ending in
+      // Ctrl-Z is the end of data only for that read; the user may go on typing.
+      if (read_status == end_of_data_status && !rt.console().input_is_keyboard()) {
         if (!answered) FNAME.fill(' ');
         ISTAT = 0;
         return;

@@ -14,9 +14,11 @@ class Runtime;
 // Shows the inside of PROMPT, reads a name of up to 12 characters and, when
 // MUSTEXIST is not 0, insists that a file of that name exists, giving up after
 // the fourth answer that names no existing file. ISTAT: 1 while no answer of
-// the call named a missing file, 0 once one did. When the console input has
-// ended, the call returns after the read-failure messages with ISTAT 0 and
-// the last answer (blanks when there was none).
+// the call named a missing file, 0 once one did. When standard input is no
+// keyboard and has ended, the call returns after the read-failure messages
+// with ISTAT 0 and the last answer (blanks when there was none); at a
+// keyboard an end of data (a line ending in Ctrl-Z) is a failed read like
+// any other, followed by the prompt again.
 void GETNAME(Runtime& rt, const Text<72>& PROMPT, Text<12>& FNAME, const std::int16_t& MUSTEXIST,
              std::int16_t& ISTAT);
 // As GETNAME, with ".SPC" put after the first word of every answer. ISTAT: 1

@@ -122,6 +122,16 @@ TEST(DialogueOnTerminal, AFailedReadIsNotCounted) {
   EXPECT_EQ(r.status, 0);
 }
 
+TEST(DialogueOnTerminal, ALineEndingInCtrlZIsAFailedReadAndTheDialogueGoesOn) {
+  TempDir dir;
+  RunResult r = spectra_test::run_on_terminal(DIALOGUE_DRIVER_PATH, {"getname", "0", prompt}, dir.path(),
+                                              {"\x1a", "d"});
+  EXPECT_EQ(r.out, shown_prompt +
+                       "AN ERROR WAS ENCOUNTERED READING\r\nTHAT NAME,  PLEASE RE-ENTER OR\r\nCHOOSE ANOTHER NAME\r\n" +
+                       shown_prompt + result("d", 1) + stop_after_open_line);
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(DialogueOnTerminal, AnswerLongerThanTwelveCharacters) {
   TempDir dir;
   RunResult r = spectra_test::run_on_terminal(DIALOGUE_DRIVER_PATH, {"getname", "0", prompt}, dir.path(),
