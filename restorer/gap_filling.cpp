@@ -26,10 +26,10 @@ void load_support(WorkSpan y, Support& ysup, std::int32_t before, std::int32_t s
 
 namespace {
 
-// The segment itself; cube(j, t) gives t³ for t = j / n.
-template <typename Cube>
+// The segment itself; powers(j, t, t3) gives t = j / n and t³.
+template <typename Powers>
 void fill_segment(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
-                  const RegionInts& STEP, const RegionInts& ISTART, Cube&& cube) {
+                  const RegionInts& STEP, const RegionInts& ISTART, Powers&& powers) {
   const ext p1 = YSUP[0], p2 = YSUP[1], p3 = YSUP[2], p4 = YSUP[3];
   const double m1 = store_double((p3 - p1) / 2.0L);
   const double m2 = store_double((p4 - p2) / 2.0L);
@@ -40,8 +40,8 @@ void fill_segment(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::i
   const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
   for (std::int32_t j = 1; j <= n - 1; ++j) {
     // t and t³ stay in extended precision.
-    const ext t = static_cast<ext>(j) / static_cast<ext>(n);
-    const ext t3 = cube(j, t);
+    ext t, t3;
+    powers(j, n, t, t3);
     const ext y = ((t * t * static_cast<ext>(b) + t3 * static_cast<ext>(a)) + p2) +
                   static_cast<ext>(m1) * t;
     at(YWORK, wrap_add(s, j)) = store_double(y);
@@ -53,7 +53,10 @@ void fill_segment(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::i
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
             const RegionInts& STEP, const RegionInts& ISTART, Power pow) {
   fill_segment(YWORK, YSUP, IREG, KSEG, STEP, ISTART,
-               [pow](std::int32_t, ext t) { return pow(t, 3.0L); });
+               [pow](std::int32_t j, std::int32_t n, ext& t, ext& t3) {
+                 t = static_cast<ext>(j) / static_cast<ext>(n);
+                 t3 = pow(t, 3.0L);
+               });
 }
 
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
@@ -68,14 +71,20 @@ void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t
   if (cubes.N != n || cubes.pow != pow) {
     // The same t and the same power as the segment would compute: t³ for
     // t in (0, 1) never fails, so computing them ahead changes nothing else.
-    for (std::int32_t j = 1; j <= n - 1; ++j)
-      cubes.CUBE[idx(j)] = pow(static_cast<ext>(j) / static_cast<ext>(n), 3.0L);
+    for (std::int32_t j = 1; j <= n - 1; ++j) {
+      cubes.T[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
+      cubes.CUBE[idx(j)] = pow(cubes.T[idx(j)], 3.0L);
+    }
     cubes.N = n;
     cubes.pow = pow;
   }
+  const ext* ts = cubes.T.data();
   const ext* cube = cubes.CUBE.data();
   fill_segment(YWORK, YSUP, IREG, KSEG, STEP, ISTART,
-               [cube](std::int32_t j, ext) { return cube[j - 1]; });
+               [ts, cube](std::int32_t j, std::int32_t, ext& t, ext& t3) {
+                 t = ts[j - 1];
+                 t3 = cube[j - 1];
+               });
 }
 
 void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {

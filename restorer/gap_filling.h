@@ -20,13 +20,14 @@ using Support = std::array<double, 4>;
 // The largest step a segment can have: one that spans the whole sequence.
 inline constexpr std::int32_t max_step = spectrum::MAXPTS - 1;
 
-// t³ = (j / N)³ for j = 1 .. N − 1, in extended precision, for one step N:
-// every segment of a step needs the same values, so they are computed once
+// t = j / N and t³ for j = 1 .. N − 1, in extended precision, for one step
+// N: every segment of a step needs the same values, so they are computed once
 // per change of step (with the same power function, so they are the very
-// values a segment would compute itself). CUBE[j - 1] is t³ for j.
+// values a segment would compute itself). T[j - 1] and CUBE[j - 1] are for j.
 struct CubeTable {
   std::int32_t N = 0;  // 0: nothing computed yet
   Power pow = nullptr;
+  std::array<ext, max_step - 1> T{};
   std::array<ext, max_step - 1> CUBE{};
 };
 
@@ -44,7 +45,7 @@ struct GapFillStorage {
 // support values in YSUP. Writes nothing when N is below 2.
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
             const RegionInts& STEP, const RegionInts& ISTART, Power pow);
-// The same, with t³ taken from the table (brought up to the segment's step
+// The same, with t and t³ taken from the table (brought up to the segment's step
 // first when it holds another one); the values written are the same.
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
             const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow);
