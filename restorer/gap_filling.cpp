@@ -24,8 +24,12 @@ void load_support(WorkSpan y, Support& ysup, std::int32_t before, std::int32_t s
 
 }  // namespace
 
-void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
-            const RegionInts& STEP, const RegionInts& ISTART, Power pow) {
+namespace {
+
+// The segment itself; powers(j, t, t3) gives t = j / n and t³.
+template <typename Powers>
+void fill_segment(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
+                  const RegionInts& STEP, const RegionInts& ISTART, Powers&& powers) {
   const ext p1 = YSUP[0], p2 = YSUP[1], p3 = YSUP[2], p4 = YSUP[3];
   const double m1 = store_double((p3 - p1) / 2.0L);
   const double m2 = store_double((p4 - p2) / 2.0L);
@@ -36,12 +40,51 @@ void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t
   const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
   for (std::int32_t j = 1; j <= n - 1; ++j) {
     // t and t³ stay in extended precision.
-    const ext t = static_cast<ext>(j) / static_cast<ext>(n);
-    const ext t3 = pow(t, 3.0L);
+    ext t, t3;
+    powers(j, n, t, t3);
     const ext y = ((t * t * static_cast<ext>(b) + t3 * static_cast<ext>(a)) + p2) +
                   static_cast<ext>(m1) * t;
     at(YWORK, wrap_add(s, j)) = store_double(y);
   }
+}
+
+}  // namespace
+
+void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
+            const RegionInts& STEP, const RegionInts& ISTART, Power pow) {
+  fill_segment(YWORK, YSUP, IREG, KSEG, STEP, ISTART,
+               [pow](std::int32_t j, std::int32_t n, ext& t, ext& t3) {
+                 t = static_cast<ext>(j) / static_cast<ext>(n);
+                 t3 = pow(t, 3.0L);
+               });
+}
+
+void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
+            const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow) {
+  const std::int32_t n = STEP[idx(IREG)];
+  // A step the table cannot hold (never one of a job that region_problem
+  // accepts) computes its powers as it goes.
+  if (n < 2 || n > max_step) {
+    SPLSEG(YWORK, YSUP, IREG, KSEG, STEP, ISTART, pow);
+    return;
+  }
+  if (cubes.N != n || cubes.pow != pow) {
+    // The same t and the same power as the segment would compute: t³ for
+    // t in (0, 1) never fails, so computing them ahead changes nothing else.
+    for (std::int32_t j = 1; j <= n - 1; ++j) {
+      cubes.T[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
+      cubes.CUBE[idx(j)] = pow(cubes.T[idx(j)], 3.0L);
+    }
+    cubes.N = n;
+    cubes.pow = pow;
+  }
+  const ext* ts = cubes.T.data();
+  const ext* cube = cubes.CUBE.data();
+  fill_segment(YWORK, YSUP, IREG, KSEG, STEP, ISTART,
+               [ts, cube](std::int32_t j, std::int32_t, ext& t, ext& t3) {
+                 t = ts[j - 1];
+                 t3 = cube[j - 1];
+               });
 }
 
 void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {
@@ -57,7 +100,7 @@ void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow
     load_support(YWORK, s.YSUP, before, first, wrap_add(first, step),
                  wrap_add(first, wrap_mul(2, step)));
     for (std::int32_t k = 1; k <= npts - 2; ++k) {
-      SPLSEG(YWORK, s.YSUP, i, k, r.STEP, r.FIRST, pow);
+      SPLSEG(YWORK, s.YSUP, i, k, r.STEP, r.FIRST, s.cubes, pow);
       if (k < npts - 2) {
         s.YSUP[0] = s.YSUP[1];
         s.YSUP[1] = s.YSUP[2];
@@ -80,14 +123,14 @@ void fill_borders(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow
       load_support(YWORK, s.YSUP, wrap_sub(last_prev, step), last_prev, first,
                    wrap_add(first, step));
       s.BSTART[idx(j)] = last_prev;
-      SPLSEG(YWORK, s.YSUP, j, 1, r.STEP, s.BSTART, pow);
+      SPLSEG(YWORK, s.YSUP, j, 1, r.STEP, s.BSTART, s.cubes, pow);
     };
     // The last segment of region j − 1, which phase 1 left open.
     auto last_segment = [&] {
       load_support(YWORK, s.YSUP, wrap_sub(penult_prev, step_prev), penult_prev, last_prev,
                    wrap_add(last_prev, step_prev));
       s.BSTART[idx(j - 1)] = penult_prev;
-      SPLSEG(YWORK, s.YSUP, j - 1, 1, r.STEP, s.BSTART, pow);
+      SPLSEG(YWORK, s.YSUP, j - 1, 1, r.STEP, s.BSTART, s.cubes, pow);
     };
     // The fill of the larger step runs first, so that the other one finds a
     // filled value at its support position across the border.

@@ -17,11 +17,27 @@ using WorkSpan = std::span<double, spectrum::MAXPTS>;
 // Support values p1 .. p4 of the segment being filled (element [0] is p1).
 using Support = std::array<double, 4>;
 
-// Storage of the gap filling that lives for the whole run: the support values
-// and the start positions that the border fills hand to SPLSEG.
+// The largest step a segment can have: one that spans the whole sequence.
+inline constexpr std::int32_t max_step = spectrum::MAXPTS - 1;
+
+// t = j / N and t³ for j = 1 .. N − 1, in extended precision, for one step
+// N: every segment of a step needs the same values, so they are computed once
+// per change of step (with the same power function, so they are the very
+// values a segment would compute itself). T[j - 1] and CUBE[j - 1] are for j.
+struct CubeTable {
+  std::int32_t N = 0;  // 0: nothing computed yet
+  Power pow = nullptr;
+  std::array<ext, max_step - 1> T{};
+  std::array<ext, max_step - 1> CUBE{};
+};
+
+// Storage of the gap filling that lives for the whole run: the support values,
+// the start positions that the border fills hand to SPLSEG and the table of
+// t³ for the step in use.
 struct GapFillStorage {
   Support YSUP{};
   RegionInts BSTART{};
+  CubeTable cubes;
 };
 
 // Fills the inner points S + 1 .. S + N − 1 of one segment of step
@@ -29,6 +45,10 @@ struct GapFillStorage {
 // support values in YSUP. Writes nothing when N is below 2.
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
             const RegionInts& STEP, const RegionInts& ISTART, Power pow);
+// The same, with t and t³ taken from the table (brought up to the segment's step
+// first when it holds another one); the values written are the same.
+void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
+            const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow);
 
 // Phase 1: every segment of every region but the region's last one.
 void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow);

@@ -1,6 +1,7 @@
 #include "spectrum/connection.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "spectrum/console.h"
 #include "spectrum/error_numbers.h"
@@ -157,12 +158,40 @@ int Connection::read_bytes(void* destination, std::size_t count) {
   }
   int e = window_.want(source_, count);
   std::size_t got = window_.available() < count ? window_.available() : count;
-  char* out = static_cast<char*>(destination);
-  for (std::size_t i = 0; i < got; ++i) out[i] = window_.at(i);
+  if (got > 0) std::memcpy(destination, window_.data(), got);
   window_.consume(got);
   if (is_file()) position_ = read_base_ + window_.consumed();
   if (e != 0 && got < count) return err::read_failed;
   return got == count ? 0 : err::end_of_data;
+}
+
+// The first item is read exactly as read_bytes reads it (the window fetches
+// only when the item is not all there); the whole items after it that the
+// window already holds come along without a fetch.
+int Connection::read_items(void* destination, std::size_t size, std::size_t capacity, std::size_t& got) {
+  got = 0;
+  if (setup_.device == names::Device::Console) {
+    int e = console_.read_bytes(destination, size);
+    if (e == 0) got = size;
+    return e;
+  }
+  if (is_file()) {
+    int e = begin_reading();
+    if (e != 0) return e;
+  }
+  int e = window_.want(source_, size);
+  const std::size_t available = window_.available();
+  if (available < size) {
+    got = available;
+  } else {
+    got = (available < capacity ? available : capacity) / size * size;
+    if (got < size) got = size;
+  }
+  if (got > 0) std::memcpy(destination, window_.data(), got);
+  window_.consume(got);
+  if (is_file()) position_ = read_base_ + window_.consumed();
+  if (e != 0 && got < size) return err::read_failed;
+  return got >= size ? 0 : err::end_of_data;
 }
 
 int Connection::write_bytes(const void* source, std::size_t count) {

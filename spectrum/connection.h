@@ -45,6 +45,8 @@ class Connection final : public TextChannel {
   int write_record(std::string_view record, bool leave_open) override;
 
   int read_bytes(void* destination, std::size_t count);
+  // Runtime::read_items on this connection.
+  int read_items(void* destination, std::size_t size, std::size_t capacity, std::size_t& got);
   int write_bytes(const void* source, std::size_t count);
 
   // Pending output written, a device's open line ended, the file closed at

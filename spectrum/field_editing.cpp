@@ -24,6 +24,11 @@ EditedField asterisks(int width) { return {0, std::string(static_cast<std::size_
 }  // namespace
 
 EditedField edit_integer(std::int64_t v, int width, int min_digits) {
+  if (width >= 0 && width <= small_field_width) {
+    SmallField field;
+    edit_integer(v, width, min_digits, field);
+    return {field.leading_blanks, std::string(field.text, static_cast<std::size_t>(field.length))};
+  }
   // The magnitude in unsigned arithmetic, so that the most negative value has one too.
   std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
   char digits[20];
@@ -40,6 +45,33 @@ EditedField edit_integer(std::int64_t v, int width, int min_digits) {
   text.append(static_cast<std::size_t>(std::max(wanted - count, 0)), '0');
   while (count > 0) text += digits[--count];
   return align(std::move(text), width);
+}
+
+void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out) {
+  width = std::clamp(width, 0, small_field_width);
+  out.leading_blanks = 0;
+  out.length = width;
+  // A field asking for more digits than it has columns can only show
+  // asterisks, as can a number that does not fit.
+  const int wanted = std::max(min_digits, 1);
+  std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const int length = (v < 0 ? 1 : 0) + std::max(wanted, count);
+  if (wanted > width || length > width) {
+    std::fill_n(out.text, width, '*');
+    return;
+  }
+  char* p = out.text;
+  if (v < 0) *p++ = '-';
+  for (int k = count; k < wanted; ++k) *p++ = '0';
+  while (count > 0) *p++ = digits[--count];
+  out.leading_blanks = width - length;
+  out.length = length;
 }
 
 EditedField edit_real(double v, int precision, int width, int decimals) {

@@ -78,6 +78,28 @@ constexpr int significant_digits = 18;
 // Written exponents are saturated here: far beyond any power the table can take.
 constexpr std::int64_t exponent_saturation = 1000000000;
 
+// 10^k for k = 0 .. 17: fills D up to 18 digits in one multiplication.
+constexpr std::uint64_t decimal_shift[significant_digits] = {
+    1u,
+    10u,
+    100u,
+    1000u,
+    10000u,
+    100000u,
+    1000000u,
+    10000000u,
+    100000000u,
+    1000000000u,
+    10000000000u,
+    100000000000u,
+    1000000000000u,
+    10000000000000u,
+    100000000000000u,
+    1000000000000000u,
+    10000000000000000u,
+    100000000000000000u,
+};
+
 }  // namespace
 
 RealResult convert_real(std::string_view text, bool single_precision, int implied_decimals) {
@@ -143,7 +165,7 @@ RealResult convert_real(std::string_view text, bool single_precision, int implie
 
   const double signed_zero = negative ? -0.0 : 0.0;
   if (kept == 0) return {0, signed_zero};
-  for (int k = kept; k < significant_digits; ++k) d *= 10;
+  d *= decimal_shift[significant_digits - kept];  // D to 18 digits, exactly
 
   // value = D * 10^e, D holding exactly 18 digits.
   std::int64_t e = static_cast<std::int64_t>(before_point) - leading_zeros - significant_digits +

@@ -7,6 +7,13 @@ namespace {
 
 bool end_filler(char c) { return c == ctrl_z || c == '\0'; }
 
+// A byte that the record reader must look at by itself: a line end, a CR or
+// a possible filler. Printable characters are above all of them.
+bool special(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u <= static_cast<unsigned char>(ctrl_z) && (c == '\n' || c == '\r' || end_filler(c));
+}
+
 }  // namespace
 
 int InputWindow::want(ByteSource& source, std::size_t n) {
@@ -53,6 +60,18 @@ int read_text_record(InputWindow& window, ByteSource& source, std::string& data)
         ++i;
       }
       known_ordinary = i;
+    }
+    if (known_ordinary == 0 && !special(c)) {
+      // A run of plain characters is taken at once: it ends before the next
+      // line end, CR or possible filler, or at the end of the window.
+      const char* run = window.data();
+      const std::size_t available = window.available();
+      std::size_t n = 1;
+      while (n < available && !special(run[n])) ++n;
+      if (!hidden) data.append(run, n);
+      window.consume(n);
+      any = true;
+      continue;
     }
     window.consume(1);
     if (known_ordinary > 0) --known_ordinary;

@@ -26,6 +26,8 @@ class InputWindow {
   int want(ByteSource& source, std::size_t n);
   std::size_t available() const { return bytes_.size() - start_; }
   char at(std::size_t i) const { return bytes_[start_ + i]; }
+  // The unread bytes, available() of them.
+  const char* data() const { return bytes_.data() + start_; }
   void consume(std::size_t n) {
     start_ += n;
     consumed_ += n;

@@ -272,6 +272,22 @@ int Runtime::read_bytes(int unit, void* destination, std::size_t count, OnError 
   return settle(*this, err::open_invalid, Operation::Read, "", on_error);
 }
 
+int Runtime::read_items(int unit, void* destination, std::size_t size, std::size_t capacity, std::size_t& got,
+                        OnError on_error) {
+  got = 0;
+  if (size == 0 || capacity < size) return 0;  // no item fits: nothing to read
+  if (Connection* c = impl_->find(unit)) {
+    int e = c->kind() == Kind::Stream ? c->read_items(destination, size, capacity, got) : err::open_invalid;
+    return settle(*this, e, Operation::Read, c->name(), on_error);
+  }
+  if (is_console_unit(unit)) {
+    int e = impl_->console.read_bytes(destination, size);
+    if (e == 0) got = size;
+    return settle(*this, e, Operation::Read, "CON", on_error);
+  }
+  return settle(*this, err::open_invalid, Operation::Read, "", on_error);
+}
+
 int Runtime::write_bytes(int unit, const void* source, std::size_t count, OnError on_error) {
   if (Connection* c = impl_->find(unit)) {
     int e = c->kind() == Kind::Stream ? c->write_bytes(source, count) : err::open_invalid;

@@ -53,6 +53,15 @@ class Runtime {
   // Byte-stream transfer on a stream connection at its position.
   int read_bytes(int unit, void* destination, std::size_t count, OnError on_error = OnError::Report);
   int write_bytes(int unit, const void* source, std::size_t count, OnError on_error = OnError::Report);
+  // Byte-stream reading of items of `size` bytes, for a caller that handles
+  // each item before it would read the next: the next item is read exactly as
+  // read_bytes would read it, and with it the whole items that are already
+  // buffered behind it, as many as fit in `capacity` bytes (when not even one
+  // fits, nothing is read).
+  // got is the number of bytes handed over: a multiple of `size` when the read
+  // succeeds. A failure is that of read_bytes for the first item.
+  int read_items(int unit, void* destination, std::size_t size, std::size_t capacity, std::size_t& got,
+                 OnError on_error = OnError::Report);
 
   // The text unit that the readers and writers use for this unit number: its
   // file or device connection, or the console. A unit that denotes nothing

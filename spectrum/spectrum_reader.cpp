@@ -61,10 +61,18 @@ void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16
   read_from_text(rt, view(resolution), coding::resolution_fields, {target(RESOL)}, OnError::HandBack);
 
   const float SCALE = coding::scale_for(YEXP);
-  for (int I = 1; I <= NPOINT; ++I) {
-    std::uint8_t bytes[4];
-    rt.read_bytes(unit, bytes, sizeof bytes);
-    YVAL[static_cast<std::size_t>(I - 1)] = coding::value_of(coding::decode_value(bytes), SCALE);
+  // Each value is converted as soon as its bytes are there (a conversion can
+  // trap), before anything beyond the buffered bytes is read; a file that
+  // ends early ends the run at the first value whose bytes are missing.
+  std::uint8_t chunk[4096];
+  for (int I = 1; I <= NPOINT;) {
+    const std::size_t left = static_cast<std::size_t>(NPOINT - I + 1) * coding::value_bytes;
+    std::size_t got = 0;
+    rt.read_items(unit, chunk, coding::value_bytes, left < sizeof chunk ? left : sizeof chunk, got);
+    for (std::size_t k = 0; k + coding::value_bytes <= got; k += coding::value_bytes, ++I) {
+      const std::span<const std::uint8_t, 4> bytes(chunk + k, 4);
+      YVAL[static_cast<std::size_t>(I - 1)] = coding::value_of(coding::decode_value(bytes), SCALE);
+    }
   }
 
   PUTCHAN(rt, unit, ISTAT);

@@ -1,5 +1,6 @@
 // SCWRITE: stores a spectrum record as a spectrum file; MINMAX.
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,18 @@ constexpr int writer_unit = 15;
 
 void write(Runtime& rt, const std::uint8_t* bytes, std::size_t count) {
   rt.write_bytes(writer_unit, bytes, count);
+}
+
+// Whether coding y with SCALE is sure not to trap: y is finite (looked at in
+// its bits, since even loading a signalling NaN traps) and the product lies
+// inside the 32-bit range, where the truncation cannot fault. A
+// value that fails the test is coded on its own after everything before it
+// has been written.
+bool surely_codable(float y, float SCALE) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(y);
+  if ((bits & 0x7F800000u) == 0x7F800000u) return false;
+  const ext product = static_cast<ext>(y) * static_cast<ext>(SCALE);
+  return product > -2147483648.0L && product < 2147483647.0L;
 }
 
 }  // namespace
@@ -100,11 +113,28 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
 
   // Overflows (YEXP below -95) here, after the header and before any value.
   const float SCALE = coding::scale_for(YEXP);
+  // The coded values go out in chunks. Coding a value can trap (a value that
+  // is not a number, or one beyond the scale), and the run then ends with
+  // every value before it written: so the chunk is written out before such a
+  // value is coded. A failed write is reported by the connection's buffer
+  // flush, which comes at the same bytes however they are handed over.
+  std::uint8_t chunk[4096];
+  std::size_t filled = 0;
   for (int I = 1; I <= NPOINT; ++I) {
-    std::uint8_t bytes[4];
-    coding::encode_value(coding::scaled_integer(YVAL[static_cast<std::size_t>(I - 1)], SCALE), bytes);
-    write(rt, bytes, sizeof bytes);
+    const float y = YVAL[static_cast<std::size_t>(I - 1)];
+    if (!surely_codable(y, SCALE) && filled > 0) {
+      write(rt, chunk, filled);
+      filled = 0;
+    }
+    const std::span<std::uint8_t, 4> bytes(chunk + filled, 4);
+    coding::encode_value(coding::scaled_integer(y, SCALE), bytes);
+    filled += coding::value_bytes;
+    if (filled == sizeof chunk) {
+      write(rt, chunk, filled);
+      filled = 0;
+    }
   }
+  if (filled > 0) write(rt, chunk, filled);
 
   rt.close(writer_unit);
 }

@@ -123,6 +123,13 @@ class CharSource {
     return 0;
   }
 
+  // The characters of the current record not read yet (none once its line
+  // end has been read), and taking n of them as next() would.
+  std::string_view rest() const {
+    return have_ ? std::string_view(record_).substr(pos_) : std::string_view{};
+  }
+  void skip(std::size_t n) { pos_ += n; }
+
  private:
   TextChannel& channel_;
   std::string record_;
@@ -214,7 +221,26 @@ class FreeFormReader {
           break;
       }
       collect(static_cast<char>(c));
+      collect_run();
     }
+  }
+
+  // After a collected character, the characters of the record up to the next
+  // one that can end or change the value are collected at once.
+  void collect_run() {
+    const std::string_view rest = source_.rest();
+    std::size_t n = 0;
+    while (n < rest.size() && !ends_run(rest[n])) ++n;
+    const std::size_t space = value_buffer - std::min(value_.text.size(), value_buffer);
+    value_.text.append(rest.data(), std::min(n, space));
+    if (n > space) value_.too_long = true;
+    source_.skip(n);
+  }
+
+  // With characters collected, an apostrophe or a parenthesis is an ordinary
+  // character; these are not.
+  static bool ends_run(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '*';
   }
 
   void collect(char c) {

@@ -80,6 +80,7 @@ FieldWriter::FieldWriter(TextChannel& channel, FieldList fields)
       fields_(fields),
       has_data_field_(holds_data_field(fields)),
       restart_index_(restart_index(fields)) {
+  record_.reserve(128);  // room for the usual record at once
   stack_.push_back({fields_, 0, 1});
   walk();
 }
@@ -155,9 +156,19 @@ int FieldWriter::put(const Value& v) {
     walk();
   }
   Frame& top = stack_.back();
-  const EditedField edited = edit(top.items[top.index], v);
-  pending_blanks_ += edited.leading_blanks;
-  if (!edited.text.empty()) emit(edited.text);
+  const Field& field = top.items[top.index];
+  if (field.kind == Field::Kind::Integer && field.width <= small_field_width &&
+      (v.kind == Value::Kind::Int16 || v.kind == Value::Kind::Int32)) {
+    // The common narrow integer field, edited without a string of its own.
+    SmallField edited;
+    edit_integer(v.integer, field.width, field.digits, edited);
+    pending_blanks_ += edited.leading_blanks;
+    if (edited.length > 0) emit({edited.text, static_cast<std::size_t>(edited.length)});
+  } else {
+    const EditedField edited = edit(field, v);
+    pending_blanks_ += edited.leading_blanks;
+    if (!edited.text.empty()) emit(edited.text);
+  }
   line_open_passed_ = false;
   ++top.index;
   walk();

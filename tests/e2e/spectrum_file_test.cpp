@@ -257,6 +257,13 @@ TEST(Readsc, FailuresEndTheRun) {
     return h.str() + values;
   };
   const std::string eof = "\r\nrun-time error F6501: READ(IN.SPC)\r\n";
+  // Values many buffers into the file: n times V, then the given ones, then
+  // half a value.
+  auto many_then = [](int n, std::int32_t V, std::string more) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += value_bytes(V);
+    return all + more + value_bytes(7).substr(0, 2);
+  };
   const std::vector<Case> cases = {
       {"missing file", "", "read:IN.SPC", "", eof, 1},
       {"header cut short", with(0.0f, 3, "").substr(0, 100), "read:IN.SPC", "", eof, 1},
@@ -279,6 +286,14 @@ TEST(Readsc, FailuresEndTheRun) {
        fp_report("01", "invalid"), 129},
       {"a value beyond single precision", with(1.0f, 181, value_bytes(1 << 30)), "read:IN.SPC", "",
        fp_report("04", "overflow"), 132},
+      {"the file ends inside a value far into it", with(3000.0f, 3, many_then(2600, 5, "")), "read:IN.SPC",
+       "", eof, 1},
+      // The value is converted as soon as its bytes are in: its trap comes
+      // before the end of the file is met.
+      {"a value far into a file that is also too short traps", with(3000.0f, 181, many_then(2100, 0, value_bytes(1))),
+       "read:IN.SPC", "", fp_report("04", "overflow"), 132},
+      {"the last whole value before the end traps", with(3000.0f, 150, many_then(1500, 1, value_bytes(1 << 12))),
+       "read:IN.SPC", "", fp_report("04", "overflow"), 132},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -533,6 +548,30 @@ TEST(Scwrite, ReadsBackThroughReadsc) {
     EXPECT_EQ(s.Y[i], hex32(static_cast<float>(V / 2147483648.0L)));
   }
   EXPECT_EQ(dir.read("RT.SPC").size(), 256u + 24u);
+}
+
+TEST(Scwrite, AFullRecordReadsBack) {
+  // Every value of a full record, written and read in many buffers' worth.
+  TempDir dir;
+  Input in;
+  in.NPOINT = 16384;
+  for (int i = 0; i < in.NPOINT; ++i) in.Y.push_back(static_cast<float>((i * 37) % 1001 - 500) / 512.0f);
+  dir.write("record.in", in.str());
+  RunResult r = run(dir, "roundtrip:RT.SPC");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Saved s = load_saved(dir);
+  ASSERT_EQ(s.Y.size(), in.Y.size());
+  // BIG below 1 gives YEXP 1 and SCALE 2^31: each value, a multiple of 2^-9,
+  // is exact in the file.
+  for (std::size_t i = 0; i < in.Y.size(); ++i) {
+    if (s.Y[i] != hex32(in.Y[i])) {
+      ADD_FAILURE() << "value " << i + 1 << ": " << s.Y[i] << " for " << hex32(in.Y[i]);
+      break;
+    }
+  }
+  const std::string file = dir.read("RT.SPC");
+  ASSERT_EQ(file.size(), 256u + 4u * 16384u);
+  EXPECT_EQ(file.substr(256 + 4 * 5000, 4), value_bytes(static_cast<std::int32_t>(std::ldexp(in.Y[5000], 31))));
 }
 
 }  // namespace
