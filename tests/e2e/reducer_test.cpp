@@ -381,6 +381,21 @@ TEST(Reducer, JobsBeyondTheProgramsCapacitiesAreRefused) {
   for (const EndCase& c : cases) check_end(c);
 }
 
+TEST(Reducer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
+  const std::string own_table = control({job_to("t.txt", "t.txt")});
+  const std::string onto_control = control({job_to("reducer.asc")});
+  const std::vector<EndCase> cases = {
+      // The table is connected and headed before the spectrum is opened, so
+      // the refused open is READSC's own stop.
+      {"the input named like the job's table", own_table, {{"in.spc", positions_spectrum()}}, 0,
+       "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", HEADER_KE}}},
+      {"the table named like the control file", onto_control, {{"in.spc", positions_spectrum()}}, 1, "",
+       "\r\nrun-time error F6413: OPEN(reducer.asc)\r\n- file already connected to another unit\r\n",
+       {{"reducer.asc", onto_control}}},
+  };
+  for (const EndCase& c : cases) check_end(c);
+}
+
 TEST(Reducer, TheHeaderLineIsWrittenBeforeTheSpectrumIsRead) {
   TempDir dir;
   dir.write("reducer.asc", control({job_to("t.txt", "missing.spc")}));

@@ -412,6 +412,42 @@ TEST(Restorer, UnreadableTablesEndTheRun) {
   }
 }
 
+TEST(Restorer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
+  struct Case {
+    const char* name;
+    std::string table, spectrum;
+    std::string out, err;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      // Unit 9 still holds the table when the spectrum file is opened.
+      {"the spectrum file named like the table", "T.TXT", "t.txt", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+      {"the spectrum file named like the control file", "T.TXT", "restorer.asc",
+       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+      {"the table named like the control file", "RESTORER.ASC", "S.SPC", "",
+       "\r\nrun-time error F6413: OPEN(RESTORER.ASC)\r\n- file already connected to another unit\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Job job;
+    job.table = c.table;
+    job.spectrum = c.spectrum;
+    job.regions = {{3, 1}};
+    const std::string control_file = control({job});
+    const std::string table = crlf(header_k + "\n" + row_k(1000, 0, 0, {1, 2, 3}));
+    dir.write("restorer.asc", control_file);
+    dir.write("T.TXT", table);
+    const RunResult r = run(dir);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(dir.read("restorer.asc"), control_file);
+    EXPECT_EQ(dir.read("T.TXT"), table);
+    EXPECT_FALSE(dir.exists("S.SPC"));
+  }
+}
+
 struct RefusalCase {
   const char* name;
   std::vector<std::pair<int, int>> regions;
