@@ -1,5 +1,7 @@
 #include "spectrum/decimal_form.h"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -12,24 +14,75 @@ namespace {
 
 using u128 = unsigned __int128;
 
-// a >= 10^p, exactly; a is positive and finite.
-bool at_least_power_of_ten(double a, int p) {
-  int binary_exponent = 0;
-  const double fraction = std::frexp(a, &binary_exponent);  // a = fraction * 2^binary_exponent
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  return compare_with_power_of_ten(mantissa, binary_exponent - 53, p) >= 0;
+// m * 2^q = a, from the bits of a (positive and finite).
+void split(std::uint64_t a_bits, std::uint64_t& m, int& q) {
+  const auto biased = static_cast<int>(a_bits >> 52);
+  const std::uint64_t fraction = a_bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0) {
+    m = fraction;  // denormal
+    q = -1074;
+  } else {
+    m = fraction | (std::uint64_t{1} << 52);
+    q = biased - 1075;
+  }
+}
+
+// The powers of ten with a known least double at or above them: for those,
+// a >= 10^p exactly when a's bits (as an integer; positive doubles order like
+// their bits) are at least that double's bits.
+constexpr int least_power = -350;
+constexpr int greatest_power = 350;
+constexpr std::uint64_t infinity_bits = std::uint64_t{0x7FF} << 52;
+
+bool at_least_power_of_ten_exactly(std::uint64_t a_bits, int p) {
+  std::uint64_t m = 0;
+  int q = 0;
+  split(a_bits, m, q);
+  return compare_with_power_of_ten(m, q, p) >= 0;
+}
+
+// The bits of the least double at or above 10^p (infinity's when no finite
+// double reaches it), found once by bisection over the bits with the exact
+// comparison. The entries are pure functions of p; 0 marks one not found yet.
+std::uint64_t least_double_at_or_above(int p) {
+  static std::atomic<std::uint64_t> found[greatest_power - least_power + 1];
+  std::atomic<std::uint64_t>& entry = found[p - least_power];
+  std::uint64_t bits = entry.load(std::memory_order_relaxed);
+  if (bits != 0) return bits;
+  std::uint64_t low = 1;               // the least positive double
+  std::uint64_t high = infinity_bits;  // above every finite double
+  // The answer lies in [low, high]: the least bits in it at or above 10^p.
+  while (low < high) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    if (at_least_power_of_ten_exactly(middle, p)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  entry.store(low, std::memory_order_relaxed);
+  return low;
+}
+
+// a >= 10^p, exactly; a (given by its bits) is positive and finite.
+bool at_least_power_of_ten(std::uint64_t a_bits, int p) {
+  if (p < least_power || p > greatest_power) return at_least_power_of_ten_exactly(a_bits, p);
+  return a_bits >= least_double_at_or_above(p);
 }
 
 // The e with 10^(e-1) <= a < 10^e. The estimate from the binary exponent is
 // off by at most one and is corrected by exact comparisons.
-int decimal_exponent(double a) {
-  int binary_exponent = 0;
-  std::frexp(a, &binary_exponent);  // 2^(binary_exponent-1) <= a < 2^binary_exponent
+int decimal_exponent(std::uint64_t a_bits) {
+  std::uint64_t m = 0;
+  int q = 0;
+  split(a_bits, m, q);
+  // 2^(binary_exponent-1) <= a < 2^binary_exponent
+  const int binary_exponent = q + std::bit_width(m);
   // floor((binary_exponent - 1) * log10(2)) + 1, in integers (78913 / 2^18 ~ log10 2).
   const int lower = binary_exponent - 1;
   int e = (lower >= 0 ? (lower * 78913) >> 18 : -((-lower * 78913 + (1 << 18) - 1) >> 18)) + 1;
-  while (!at_least_power_of_ten(a, e - 1)) --e;
-  while (at_least_power_of_ten(a, e)) ++e;
+  while (!at_least_power_of_ten(a_bits, e - 1)) --e;
+  while (at_least_power_of_ten(a_bits, e)) ++e;
   return e;
 }
 
@@ -79,7 +132,7 @@ DecimalForm decimal_form(double v) {
   }
   double a = 0.0;
   std::memcpy(&a, &magnitude_bits, sizeof a);
-  const int e = decimal_exponent(a);
+  const int e = decimal_exponent(magnitude_bits);
   form.exponent = e;
 
   const ext f = times_power_of_ten(static_cast<ext>(a), -e);

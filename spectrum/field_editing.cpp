@@ -55,12 +55,27 @@ void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out) {
   // asterisks, as can a number that does not fit.
   const int wanted = std::max(min_digits, 1);
   std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  // The digits, from the last one, two at a time.
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[20];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  char* first = digits + sizeof digits;
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--first = pairs[pair + 1];
+    *--first = pairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<std::size_t>(magnitude) * 2;
+    *--first = pairs[pair + 1];
+    *--first = pairs[pair];
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
+  const int count = static_cast<int>(digits + sizeof digits - first);
   const int length = (v < 0 ? 1 : 0) + std::max(wanted, count);
   if (wanted > width || length > width) {
     std::fill_n(out.text, width, '*');
@@ -69,19 +84,49 @@ void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out) {
   char* p = out.text;
   if (v < 0) *p++ = '-';
   for (int k = count; k < wanted; ++k) *p++ = '0';
-  while (count > 0) *p++ = digits[--count];
+  std::copy_n(first, count, p);
   out.leading_blanks = width - length;
   out.length = length;
 }
 
-EditedField edit_real(double v, int precision, int width, int decimals) {
+namespace {
+
+// A real field's digits and layout before its characters are written.
+struct RealLayout {
+  bool shows_asterisks = false;  // too many digits for any field
+  bool negative = false;
+  int i = 0;      // integer digits shown (negative: zeros after the point first)
+  int t = 0;      // digits shown in all
+  int count = 0;  // digits of shown that count; the rest are zeros
+  char shown[16];
+
+  // The characters of the text: sign, integer digits (or one zero), point,
+  // zeros before the first decimal digit, digits.
+  std::size_t length() const {
+    return static_cast<std::size_t>((negative ? 1 : 0) + std::max(i, 0) + (i == 0 && t == 0 ? 1 : 0) + 1 +
+                                    std::max(-i, 0) + (t - std::max(i, 0)));
+  }
+  void write(char* p) const {
+    auto digit = [&](int k) { return k < count ? shown[k] : '0'; };
+    if (negative) *p++ = '-';
+    int next = 0;
+    for (; next < i; ++next) *p++ = digit(next);
+    if (i == 0 && t == 0) *p++ = '0';
+    *p++ = '.';
+    for (int k = i; k < 0; ++k) *p++ = '0';
+    for (int k = 0; k < t - std::max(i, 0); ++k) *p++ = digit(next++);
+  }
+};
+
+RealLayout lay_out_real(double v, int precision, int decimals) {
   // Beyond a few hundred decimals every value shows asterisks (t >= 260);
   // the bound keeps d + i far from the integer range.
   const int d = std::clamp(decimals, 0, 1000);
   const DecimalForm form = decimal_form(v);
 
   // The shown digits: the form, rounded below, then padded with zeros.
-  char shown[16];
+  RealLayout r;
+  char* shown = r.shown;
   int count = form.count;
   std::copy_n(form.digits, count, shown);
   bool negative = form.negative;
@@ -118,19 +163,37 @@ EditedField edit_real(double v, int precision, int width, int decimals) {
       }
     }
   }
-  if (t >= max_shown_digits) return asterisks(width);
+  r.shows_asterisks = t >= max_shown_digits;
+  r.negative = negative;
+  r.i = i;
+  r.t = t;
+  r.count = count;
+  return r;
+}
 
-  // Layout.
-  auto digit = [&](int k) { return k < count ? shown[k] : '0'; };
-  std::string text;
-  if (negative) text += '-';
-  int next = 0;
-  for (; next < i; ++next) text += digit(next);
-  if (i == 0 && t == 0) text += '0';
-  text += '.';
-  for (int k = i; k < 0; ++k) text += '0';
-  for (int k = 0; k < t - std::max(i, 0); ++k) text += digit(next++);
+}  // namespace
+
+EditedField edit_real(double v, int precision, int width, int decimals) {
+  const RealLayout layout = lay_out_real(v, precision, decimals);
+  if (layout.shows_asterisks) return asterisks(width);
+  std::string text(layout.length(), ' ');
+  layout.write(text.data());
   return align(std::move(text), width);
+}
+
+void edit_real(double v, int precision, int width, int decimals, SmallField& out) {
+  width = std::clamp(width, 0, small_field_width);
+  const RealLayout layout = lay_out_real(v, precision, decimals);
+  out.leading_blanks = 0;
+  out.length = width;
+  const std::size_t length = layout.shows_asterisks ? 0 : layout.length();
+  if (layout.shows_asterisks || length > static_cast<std::size_t>(width)) {
+    std::fill_n(out.text, width, '*');
+    return;
+  }
+  layout.write(out.text);
+  out.length = static_cast<int>(length);
+  out.leading_blanks = width - out.length;
 }
 
 EditedField edit_text(std::string_view v, int width) {

@@ -31,6 +31,9 @@ void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out);
 // Real field of w columns with d decimals; precision is 7 for a 32-bit value
 // and 16 for a 64-bit value.
 EditedField edit_real(double v, int precision, int width, int decimals);
+// The same real field edited into a buffer of its own (at most
+// small_field_width columns, as for the integer field above).
+void edit_real(double v, int precision, int width, int decimals, SmallField& out);
 // Text field: width 0 is the whole text; a longer text is cut, a shorter one
 // right-aligned.
 EditedField edit_text(std::string_view v, int width);

@@ -214,7 +214,41 @@ ext log(ext x) {
   return result;
 }
 
+namespace {
+
+// The last successful power, with everything its result depends on: the
+// arguments' bits and both control registers. The programs take the same
+// power row after row (10^-e for a row's exponent), and the library call with
+// its environment juggling costs more than the rest of a row. Only bits are
+// compared, so that no argument (a signalling not-a-number) can trap here.
+struct PowerMemo {
+  bool valid = false;
+  unsigned char x[10] = {};
+  unsigned char y[10] = {};
+  std::uint16_t control = 0;
+  std::uint32_t mxcsr = 0;
+  ext result = 0.0L;
+};
+
+PowerMemo last_power;
+
+void control_registers(std::uint16_t& control, std::uint32_t& mxcsr) {
+  __asm__ __volatile__("fnstcw %0" : "=m"(control));
+  __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr));
+}
+
+}  // namespace
+
 ext pow(ext x, ext y) {
+  // Only the 80 bits of the extended format count; the rest of the storage is padding.
+  static_assert(sizeof(ext) >= 10);
+  std::uint16_t control = 0;
+  std::uint32_t mxcsr = 0;
+  control_registers(control, mxcsr);
+  PowerMemo& memo = last_power;
+  if (memo.valid && memo.control == control && memo.mxcsr == (mxcsr & ~0x3Fu) &&
+      std::memcmp(memo.x, &x, 10) == 0 && std::memcmp(memo.y, &y, 10) == 0)
+    return memo.result;
   fenv_t held;
   feholdexcept(&held);
   const ext result = powl(x, y);
@@ -225,6 +259,12 @@ ext pow(ext x, ext y) {
   if (flags & FE_INVALID) end_run(math_error_report(MathFunction::Pow, MathError::Domain), 1);
   if (flags & FE_DIVBYZERO) end_run(math_error_report(MathFunction::Pow, MathError::Singularity), 1);
   if ((flags & FE_OVERFLOW) || too_large) end_run(math_error_report(MathFunction::Pow, MathError::Overflow), 1);
+  memo.valid = true;
+  std::memcpy(memo.x, &x, 10);
+  std::memcpy(memo.y, &y, 10);
+  memo.control = control;
+  memo.mxcsr = mxcsr & ~0x3Fu;  // the exception flags do not change the result
+  memo.result = result;
   return result;
 }
 

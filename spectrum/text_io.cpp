@@ -63,7 +63,9 @@ UnitFieldWriter::UnitFieldWriter(Runtime& rt, int unit, FieldList fields)
     : rt_(rt), channel_(rt.text_unit(unit, Operation::Write)), writer_(channel_, fields) {}
 
 void UnitFieldWriter::put(const Value& v) {
-  settle(rt_, writer_.put(v), Operation::Write, channel_.name(), OnError::Report);
+  // The unit's name is looked up only for a failure's report.
+  if (const int status = writer_.put(v); status != 0)
+    settle(rt_, status, Operation::Write, channel_.name(), OnError::Report);
 }
 
 void UnitFieldWriter::end() {

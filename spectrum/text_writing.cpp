@@ -1,6 +1,7 @@
 #include "spectrum/text_writing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "spectrum/error_numbers.h"
 #include "spectrum/field_editing.h"
@@ -80,9 +81,34 @@ FieldWriter::FieldWriter(TextChannel& channel, FieldList fields)
       fields_(fields),
       has_data_field_(holds_data_field(fields)),
       restart_index_(restart_index(fields)) {
-  record_.reserve(128);  // room for the usual record at once
   stack_.push_back({fields_, 0, 1});
   walk();
+}
+
+void FieldWriter::RecordText::spill() {
+  if (spilled_) return;
+  long_.assign(short_, size_);
+  spilled_ = true;
+}
+
+void FieldWriter::RecordText::append(std::size_t count, char c) {
+  if (!spilled_ && count <= capacity - size_) {
+    std::memset(short_ + size_, c, count);
+    size_ += count;
+    return;
+  }
+  spill();
+  long_.append(count, c);
+}
+
+void FieldWriter::RecordText::append(std::string_view text) {
+  if (!spilled_ && text.size() <= capacity - size_) {
+    if (!text.empty()) std::memcpy(short_ + size_, text.data(), text.size());
+    size_ += text.size();
+    return;
+  }
+  spill();
+  long_.append(text);
 }
 
 void FieldWriter::emit(std::string_view text) {
@@ -138,7 +164,7 @@ void FieldWriter::walk() {
 
 int FieldWriter::end_record(bool leave_open) {
   pending_blanks_ = 0;  // blanks that nothing followed are dropped
-  error_ = channel_.write_record(record_, leave_open);
+  error_ = channel_.write_record(record_.view(), leave_open);
   record_.clear();
   return error_;
 }
@@ -157,11 +183,19 @@ int FieldWriter::put(const Value& v) {
   }
   Frame& top = stack_.back();
   const Field& field = top.items[top.index];
-  if (field.kind == Field::Kind::Integer && field.width <= small_field_width &&
-      (v.kind == Value::Kind::Int16 || v.kind == Value::Kind::Int32)) {
-    // The common narrow integer field, edited without a string of its own.
+  const bool narrow = field.width <= small_field_width;
+  const bool small_integer = field.kind == Field::Kind::Integer && narrow &&
+                             (v.kind == Value::Kind::Int16 || v.kind == Value::Kind::Int32);
+  const bool small_real = field.kind == Field::Kind::Real && narrow &&
+                          (v.kind == Value::Kind::Real32 || v.kind == Value::Kind::Real64);
+  if (small_integer || small_real) {
+    // The common narrow numeric fields, edited without a string of their own.
     SmallField edited;
-    edit_integer(v.integer, field.width, field.digits, edited);
+    if (small_integer) {
+      edit_integer(v.integer, field.width, field.digits, edited);
+    } else {
+      edit_real(v.real, v.kind == Value::Kind::Real32 ? 7 : 16, field.width, field.digits, edited);
+    }
     pending_blanks_ += edited.leading_blanks;
     if (edited.length > 0) emit({edited.text, static_cast<std::size_t>(edited.length)});
   } else {

@@ -35,6 +35,55 @@ class FieldWriter {
     std::size_t index;
     int remaining;  // repeats of the group still to walk, this one included
   };
+  // The walk's open groups, the outermost list first; the first few are
+  // held in place, so that a writer usually allocates nothing.
+  class FrameStack {
+   public:
+    Frame& back() { return size_ <= held ? held_[size_ - 1] : deeper_.back(); }
+    void push_back(const Frame& f) {
+      if (size_ < held) {
+        held_[size_] = f;
+      } else {
+        deeper_.push_back(f);
+      }
+      ++size_;
+    }
+    void pop_back() {
+      if (size_ > held) deeper_.pop_back();
+      --size_;
+    }
+    void clear() {
+      deeper_.clear();
+      size_ = 0;
+    }
+    std::size_t size() const { return size_; }
+
+   private:
+    static constexpr std::size_t held = 6;
+    Frame held_[held];
+    std::vector<Frame> deeper_;
+    std::size_t size_ = 0;
+  };
+  // The record being built: in place while it is short, in a string beyond.
+  class RecordText {
+   public:
+    void append(std::size_t count, char c);
+    void append(std::string_view text);
+    std::string_view view() const { return spilled_ ? std::string_view(long_) : std::string_view(short_, size_); }
+    void clear() {
+      size_ = 0;
+      long_.clear();
+      spilled_ = false;
+    }
+
+   private:
+    static constexpr std::size_t capacity = 256;
+    void spill();
+    char short_[capacity];
+    std::size_t size_ = 0;
+    bool spilled_ = false;
+    std::string long_;
+  };
   void walk();
   void emit(std::string_view text);
   int end_record(bool leave_open);
@@ -43,8 +92,8 @@ class FieldWriter {
   FieldList fields_;
   bool has_data_field_ = false;
   std::size_t restart_index_ = 0;  // where the walk goes on when the list runs out
-  std::vector<Frame> stack_;
-  std::string record_;
+  FrameStack stack_;
+  RecordText record_;
   std::int64_t pending_blanks_ = 0;
   bool line_open_passed_ = false;
   bool at_end_of_list_ = false;

@@ -130,3 +130,53 @@ TEST(FieldEditing, TextFields) {
 }
 
 }  // namespace
+
+TEST(FieldEditing, InPlaceEditingMatchesTheEditedField) {
+  // The writer edits narrow numeric fields into a buffer of their own; they
+  // must come out exactly as the general editing gives them.
+  struct RealCase {
+    double v;
+    int precision, width, decimals;
+  };
+  const RealCase reals[] = {
+      {1234.56, 16, 7, 2},  {-0.5, 16, 7, 2},   {9.996, 16, 7, 2},   {12345.0, 16, 7, 2},
+      {0.0, 16, 5, 2},      {-0.001, 16, 6, 2}, {1e-300, 16, 10, 3}, {1e300, 16, 64, 2},
+      {0.125f, 7, 8, 5},    {-3.75, 16, 0, 1},  {-3.75, 16, -4, 1},  {99.95, 16, 6, 1},
+      {1e20, 16, 64, 40},   {0.5, 16, 64, 300}, {1.0 / 3.0, 16, 64, 20},
+      {std::numeric_limits<double>::infinity(), 16, 10, 2},
+  };
+  for (const auto& c : reals) {
+    SCOPED_TRACE(testing::Message() << c.v << " F" << c.width << "." << c.decimals);
+    const EditedField general = edit_real(c.v, c.precision, c.width, c.decimals);
+    SmallField in_place;
+    edit_real(c.v, c.precision, c.width, c.decimals, in_place);
+    EXPECT_EQ(in_place.leading_blanks, general.leading_blanks);
+    EXPECT_EQ(std::string(in_place.text, static_cast<std::size_t>(in_place.length)), general.text);
+  }
+  struct IntegerCase {
+    std::int64_t v;
+    int width, min_digits;
+  };
+  const IntegerCase integers[] = {
+      {0, 1, 0},    {7, 4, 0},        {-7, 4, 3},     {99, 2, 0},        {100, 2, 0},
+      {-99, 3, 0},  {123456789, 9, 0}, {1234, 4, 6},  {-2147483647 - 1, 11, 0},
+      {std::numeric_limits<std::int64_t>::min(), 20, 0}, {std::numeric_limits<std::int64_t>::max(), 64, 30},
+      {5, 0, 0},    {5, -3, 0},
+  };
+  for (const auto& c : integers) {
+    SCOPED_TRACE(testing::Message() << c.v << " I" << c.width << "." << c.min_digits);
+    // Integer fields wider than the buffer take the general path of their own.
+    const EditedField general = edit_integer(c.v, c.width + small_field_width + 1, c.min_digits);
+    SmallField in_place;
+    edit_integer(c.v, c.width, c.min_digits, in_place);
+    const std::string text(in_place.text, static_cast<std::size_t>(in_place.length));
+    if (general.text.size() <= static_cast<std::size_t>(std::max(c.width, 0)) &&
+        c.min_digits <= std::max(c.width, 0)) {
+      EXPECT_EQ(text, general.text);
+      EXPECT_EQ(in_place.leading_blanks, std::max(c.width, 0) - in_place.length);
+    } else {
+      EXPECT_EQ(text, std::string(static_cast<std::size_t>(std::max(c.width, 0)), '*'));
+      EXPECT_EQ(in_place.leading_blanks, 0);
+    }
+  }
+}

@@ -376,3 +376,33 @@ TEST(InternalWriting, BlankFillAndOverflow) {
 }
 
 }  // namespace
+
+// Groups nested deeper than the walk holds in place, and records longer than
+// the writer builds in place.
+constexpr Field level8[] = {literal("<"), integer(2), literal(">")};
+constexpr Field level7[] = {group(1, level8)};
+constexpr Field level6[] = {group(1, level7)};
+constexpr Field level5[] = {group(1, level6)};
+constexpr Field level4[] = {group(1, level5)};
+constexpr Field level3[] = {group(1, level4)};
+constexpr Field level2[] = {group(1, level3)};
+constexpr Field deep[] = {integer(3), group(2, level2)};
+constexpr Field long_value[] = {blanks(250), integer(12)};
+constexpr Field long_row[] = {group(30, long_value)};
+
+TEST(FieldWriting, DeepGroupsAndLongRecords) {
+  EXPECT_EQ(write(deep, {value(std::int32_t{1}), value(std::int32_t{2}), value(std::int32_t{3}),
+                         value(std::int32_t{4}), value(std::int32_t{5})}),
+            (Records{line("  1< 2>< 3>"), line("< 4>< 5>")}));
+  std::vector<Value> values;
+  std::string expected;
+  for (std::int32_t k = 1; k <= 30; ++k) {
+    values.push_back(value(k * 1000003));
+    const std::string digits = std::to_string(k * 1000003);
+    expected += std::string(250 + 12 - digits.size(), ' ') + digits;
+  }
+  EXPECT_EQ(write(long_row, values), Records{line(expected)});
+  // A record that grows past the in-place part in the middle of a value.
+  EXPECT_EQ(write(long_value, {value(std::int32_t{5}), value(std::int32_t{6})}),
+            (Records{line(std::string(261, ' ') + "5"), line(std::string(261, ' ') + "6")}));
+}
