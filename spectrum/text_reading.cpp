@@ -123,11 +123,10 @@ class CharSource {
     return 0;
   }
 
-  // The characters of the current record not read yet (none once its line
-  // end has been read), and taking n of them as next() would.
-  std::string_view rest() const {
-    return have_ ? std::string_view(record_).substr(pos_) : std::string_view{};
-  }
+  // The character next() has just given (a character of the record, not a
+  // line end) and the rest of the record after it, and taking n more
+  // characters as next() would.
+  std::string_view last_and_rest() const { return std::string_view(record_).substr(pos_ - 1); }
   void skip(std::size_t n) { pos_ += n; }
 
  private:
@@ -153,10 +152,22 @@ Separator separator_of(int c) {
 struct FreeValue {
   enum class Kind { Unquoted, Quoted, Parenthesised };
   Kind kind = Kind::Unquoted;
+  // An unquoted text is always one run of its record's characters, so it is
+  // seen in the record itself (which stays until the next record is
+  // fetched, after the value has been assigned); a quoted or parenthesised
+  // one can go on over lines and is collected.
+  std::string_view unquoted;
   std::string text;
   bool too_long = false;  // an unquoted text beyond the collecting buffer
 
-  bool null() const { return text.empty() && !too_long; }
+  std::string_view chars() const { return kind == Kind::Unquoted ? unquoted : std::string_view(text); }
+  bool null() const { return chars().empty() && !too_long; }
+  void reset() {
+    kind = Kind::Unquoted;
+    unquoted = {};
+    text.clear();
+    too_long = false;
+  }
 };
 
 // The collecting buffer of unquoted value texts.
@@ -184,11 +195,11 @@ class FreeFormReader {
 
  private:
   int read_value() {
-    value_ = FreeValue{};
+    value_.reset();
     for (;;) {
       int c = 0;
       if (const int status = source_.next(c); status != 0) return status;
-      const bool empty = value_.text.empty() && !value_.too_long;
+      const bool empty = value_.unquoted.empty() && !value_.too_long;
       switch (c) {
         case ' ':
         case '\t':
@@ -220,21 +231,21 @@ class FreeFormReader {
         default:
           break;
       }
-      collect(static_cast<char>(c));
       collect_run();
     }
   }
 
-  // After a collected character, the characters of the record up to the next
-  // one that can end or change the value are collected at once.
+  // The character just read and the characters of the record after it up to
+  // the next one that can end or change the value are the value's text: what
+  // follows the run ends the value or makes the text a repeat count, so the
+  // text never has more than this one run.
   void collect_run() {
-    const std::string_view rest = source_.rest();
-    std::size_t n = 0;
-    while (n < rest.size() && !ends_run(rest[n])) ++n;
-    const std::size_t space = value_buffer - std::min(value_.text.size(), value_buffer);
-    value_.text.append(rest.data(), std::min(n, space));
-    if (n > space) value_.too_long = true;
-    source_.skip(n);
+    const std::string_view run = source_.last_and_rest();
+    std::size_t n = 1;
+    while (n < run.size() && !ends_run(run[n])) ++n;
+    value_.unquoted = run.substr(0, std::min(n, value_buffer));
+    if (n > value_buffer) value_.too_long = true;
+    source_.skip(n - 1);
   }
 
   // With characters collected, an apostrophe or a parenthesis is an ordinary
@@ -243,24 +254,16 @@ class FreeFormReader {
     return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '*';
   }
 
-  void collect(char c) {
-    if (value_.text.size() < value_buffer) {
-      value_.text.push_back(c);
-    } else {
-      value_.too_long = true;
-    }
-  }
-
   // The collected characters before an asterisk are a repeat count.
   int take_repeat_count() {
     if (owed_ > 0) return err::second_repeat_count;
     if (value_.too_long) return err::integer_overflow;
-    if (value_.text.empty()) return err::bad_repeat_count;
-    const IntegerResult r = convert_integer(value_.text);
+    if (value_.unquoted.empty()) return err::bad_repeat_count;
+    const IntegerResult r = convert_integer(value_.unquoted);
     if (r.error != 0) return r.error;
     if (r.value < 1) return err::bad_repeat_count;
     owed_ = static_cast<std::int64_t>(r.value) - 1;
-    value_.text.clear();
+    value_.unquoted = {};
     return 0;
   }
 
@@ -320,7 +323,7 @@ class FreeFormReader {
     if (value_.kind != FreeValue::Kind::Unquoted) return err::quoted_for_number;
     if (value_.too_long)
       return at_.kind() == Target::Kind::Int32 ? err::integer_overflow : err::real_bad_form;
-    return store_number(at_, value_.text, 0);
+    return store_number(at_, value_.unquoted, 0);
   }
 
   CharSource source_;
