@@ -110,34 +110,39 @@ RealResult convert_real(std::string_view text, bool single_precision, int implie
   bool negative = false;
   if (i < n && is_sign(text[i])) negative = text[i++] == '-';
 
-  // Mantissa: digits with at most one point anywhere among them.
+  // Mantissa: digits with at most one point anywhere among them. Each run of
+  // digits (before and after the point) is taken in three stretches: zeros
+  // before the first non-zero digit, significant digits up to the
+  // eighteenth, and the digits after it, which are dropped, not rounded.
   bool point = false;
   int digit_count = 0;       // all digits written
   int before_point = 0;      // digits written before the point
   int leading_zeros = 0;     // zeros before the first non-zero digit
   int kept = 0;              // significant digits taken into D
   std::uint64_t d = 0;
-  for (; i < n; ++i) {
-    const char c = text[i];
-    if (is_digit(c)) {
-      ++digit_count;
-      if (!point) ++before_point;
-      if (kept == 0 && c == '0') {
-        ++leading_zeros;
-      } else if (kept < significant_digits) {
-        d = d * 10 + static_cast<std::uint64_t>(c - '0');
-        ++kept;
-      }
-      // Digits after the eighteenth significant one are dropped, not rounded.
-    } else if (c == '.') {
-      if (point) {
-        if (digit_count == 0) return {err::real_two_points, 0.0};
-        break;  // left over: reported below
-      }
-      point = true;
-    } else {
-      break;
+  const auto take_digits = [&] {
+    const std::size_t start = i;
+    if (kept == 0) {
+      while (i < n && text[i] == '0') ++i;
+      leading_zeros += static_cast<int>(i - start);
     }
+    const std::size_t first_kept = i;
+    const std::size_t limit = n - i < static_cast<std::size_t>(significant_digits - kept)
+                                  ? n
+                                  : i + static_cast<std::size_t>(significant_digits - kept);
+    for (; i < limit && is_digit(text[i]); ++i) d = d * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    kept += static_cast<int>(i - first_kept);
+    while (i < n && is_digit(text[i])) ++i;
+    return static_cast<int>(i - start);
+  };
+  before_point = take_digits();
+  digit_count = before_point;
+  if (i < n && text[i] == '.') {
+    point = true;
+    ++i;
+    digit_count += take_digits();
+    // A second point is left over (reported below), unless no digit came before it.
+    if (i < n && text[i] == '.' && digit_count == 0) return {err::real_two_points, 0.0};
   }
 
   // Exponent: a letter with an optional sign, or a sign alone, then digits.
