@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +70,21 @@ class FieldWriter {
    public:
     void append(std::size_t count, char c);
     void append(std::string_view text);
+    // Blanks, then the first length characters of a small field's text, when
+    // both are short and the record has room: written as fixed-size blocks
+    // (what lands beyond the new end is not part of the record). Returns
+    // false, having written nothing, otherwise.
+    bool append_short(std::int64_t blanks, const char* text, int length) {
+      if (spilled_ || blanks < 0 || blanks > block || length < 0 || length > block ||
+          capacity - size_ < 2 * block)
+        return false;
+      std::memset(short_ + size_, ' ', block);
+      size_ += static_cast<std::size_t>(blanks);
+      std::memcpy(short_ + size_, text, block);
+      size_ += static_cast<std::size_t>(length);
+      return true;
+    }
+    static constexpr int block = 16;
     std::string_view view() const { return spilled_ ? std::string_view(long_) : std::string_view(short_, size_); }
     void clear() {
       size_ = 0;
@@ -86,6 +102,7 @@ class FieldWriter {
   };
   void walk();
   void emit(std::string_view text);
+  void emit_small(const char* text, int length);
   int end_record(bool leave_open);
 
   TextChannel& channel_;
