@@ -40,22 +40,31 @@ class FieldWriter {
   // held in place, so that a writer usually allocates nothing.
   class FrameStack {
    public:
-    Frame& back() { return size_ <= held ? held_[size_ - 1] : deeper_.back(); }
+    FrameStack() = default;
+    // The top is remembered by its address, which a copy would not keep.
+    FrameStack(const FrameStack&) = delete;
+    FrameStack& operator=(const FrameStack&) = delete;
+
+    Frame& back() { return *top_; }
     void push_back(const Frame& f) {
       if (size_ < held) {
         held_[size_] = f;
+        top_ = &held_[size_];
       } else {
         deeper_.push_back(f);
+        top_ = &deeper_.back();
       }
       ++size_;
     }
     void pop_back() {
       if (size_ > held) deeper_.pop_back();
       --size_;
+      top_ = size_ == 0 ? nullptr : size_ <= held ? &held_[size_ - 1] : &deeper_.back();
     }
     void clear() {
       deeper_.clear();
       size_ = 0;
+      top_ = nullptr;
     }
     std::size_t size() const { return size_; }
 
@@ -64,6 +73,7 @@ class FieldWriter {
     Frame held_[held];
     std::vector<Frame> deeper_;
     std::size_t size_ = 0;
+    Frame* top_ = nullptr;  // the last frame pushed and not popped
   };
   // The record being built: in place while it is short, in a string beyond.
   class RecordText {
