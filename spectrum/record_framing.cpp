@@ -1,5 +1,7 @@
 #include "spectrum/record_framing.h"
 
+#include <cstring>
+
 #include "spectrum/error_numbers.h"
 
 namespace spectrum {
@@ -12,6 +14,28 @@ bool end_filler(char c) { return c == ctrl_z || c == '\0'; }
 bool special(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u <= static_cast<unsigned char>(ctrl_z) && (c == '\n' || c == '\r' || end_filler(c));
+}
+
+// Whether any of the 8 bytes of w is at or below ctrl_z: only such a byte
+// can be special, so a word without one is plain throughout. (The borrow
+// trick is exact for "any byte below 27"; which byte it is, is left to the
+// byte-by-byte look.)
+bool may_hold_special(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  return ((w - ones * (static_cast<unsigned char>(ctrl_z) + 1u)) & ~w & highs) != 0;
+}
+
+// The length of the run of plain characters at the start of run[0, available).
+std::size_t plain_run(const char* run, std::size_t available) {
+  std::size_t n = 0;
+  for (; available - n >= sizeof(std::uint64_t); n += sizeof(std::uint64_t)) {
+    std::uint64_t w;
+    std::memcpy(&w, run + n, sizeof w);
+    if (may_hold_special(w)) break;
+  }
+  while (n < available && !special(run[n])) ++n;
+  return n;
 }
 
 }  // namespace
@@ -65,9 +89,7 @@ int read_text_record(InputWindow& window, ByteSource& source, std::string& data)
       // A run of plain characters is taken at once: it ends before the next
       // line end, CR or possible filler, or at the end of the window.
       const char* run = window.data();
-      const std::size_t available = window.available();
-      std::size_t n = 1;
-      while (n < available && !special(run[n])) ++n;
+      const std::size_t n = 1 + plain_run(run + 1, window.available() - 1);
       if (!hidden) data.append(run, n);
       window.consume(n);
       any = true;

@@ -93,6 +93,41 @@ TEST(RecordFraming, LongRecordsHaveNoLimit) {
   EXPECT_EQ(records(line + "\r\n" + line, 4096, 1024), (std::vector<std::string>{line, line, "#6501"}));
 }
 
+// Plain characters are taken a word at a time: a line end, a CR or a
+// possible filler must be found at any offset in a long line, and bytes just
+// above the control range or above 127 stay ordinary.
+TEST(RecordFraming, SpecialBytesAtAnyOffset) {
+  struct Case {
+    char byte;
+    bool ends_line;  // LF, or CR (hiding what follows up to the LF)
+  };
+  const std::vector<Case> cases = {{'\n', true},   {'\r', true},   {'\0', false},   {'\x1a', false},
+                                   {'\x19', false}, {'\x1b', false}, {'\x1f', false}, {'\x7f', false},
+                                   {'\x80', false}, {'\xff', false}};
+  for (const Case& c : cases) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+      std::string prefix;
+      for (std::size_t k = 0; k < length; ++k) prefix += static_cast<char>('a' + k % 26);
+      const std::string data = prefix + c.byte + (c.byte == '\r' ? "hidden\n" : "") + "tail\n";
+      const std::vector<std::string> expected =
+          c.ends_line ? std::vector<std::string>{prefix, "tail", "#6501"}
+                      : std::vector<std::string>{prefix + c.byte + "tail", "#6501"};
+      for (std::size_t chunk : {std::size_t{3}, std::size_t{1024}}) {
+        EXPECT_EQ(records(data, 1000, chunk), expected)
+            << "byte " << static_cast<int>(static_cast<unsigned char>(c.byte)) << " after " << length
+            << " characters, chunk " << chunk;
+        // A final run of fillers after a long last line is not data.
+        if (c.byte == '\0' || c.byte == '\x1a') {
+          const std::vector<std::string> last =
+              length == 0 ? std::vector<std::string>{"#6501"} : std::vector<std::string>{prefix, "#6501"};
+          EXPECT_EQ(records(prefix + c.byte + c.byte, 1000, chunk), last)
+              << "final fillers " << static_cast<int>(c.byte) << " after " << length << " characters";
+        }
+      }
+    }
+  }
+}
+
 TEST(RecordFraming, SourceFailureIsAReadFailure) {
   Bytes source("ab\r\ncd", 100, true);
   InputWindow window(16);
