@@ -129,6 +129,19 @@ class CharSource {
   std::string_view last_and_rest() const { return std::string_view(record_).substr(pos_ - 1); }
   void skip(std::size_t n) { pos_ += n; }
 
+  // Takes the next character as next() would when it is a blank, a tab or
+  // the line end (the current record has not ended yet), and says so.
+  bool take_blank_or_line_end() {
+    if (pos_ >= record_.size()) {
+      have_ = false;
+      return true;
+    }
+    const char c = record_[pos_];
+    if (c != ' ' && c != '\t') return false;
+    ++pos_;
+    return true;
+  }
+
  private:
   TextChannel& channel_;
   std::string record_;
@@ -232,6 +245,12 @@ class FreeFormReader {
           break;
       }
       collect_run();
+      // The common end of a value: a blank or the line end right after its
+      // run, taken here rather than by another turn of the loop.
+      if (source_.take_blank_or_line_end()) {
+        separator_ = Separator::Blank;
+        return 0;
+      }
     }
   }
 
