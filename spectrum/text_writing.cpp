@@ -117,16 +117,6 @@ void FieldWriter::emit(std::string_view text) {
   record_.append(text);
 }
 
-// text holds small_field_width characters, length of them the field's.
-void FieldWriter::emit_small(const char* text, int length) {
-  static_assert(RecordText::block <= small_field_width);
-  if (record_.append_short(pending_blanks_, text, length)) {
-    pending_blanks_ = 0;
-    return;
-  }
-  emit({text, static_cast<std::size_t>(length)});
-}
-
 // On through literals, blank runs and line-open marks to the next data field
 // or the end of the list.
 void FieldWriter::walk() {
@@ -207,7 +197,15 @@ int FieldWriter::put(const Value& v) {
       edit_real(v.real, v.kind == Value::Kind::Real32 ? 7 : 16, field.width, field.digits, edited);
     }
     pending_blanks_ += edited.leading_blanks;
-    if (edited.length > 0) emit_small(edited.text, edited.length);
+    // The text holds small_field_width characters, enough for the blocks.
+    static_assert(RecordText::block <= small_field_width);
+    if (edited.length > 0) {
+      if (record_.append_short(pending_blanks_, edited.text, edited.length)) {
+        pending_blanks_ = 0;
+      } else {
+        emit({edited.text, static_cast<std::size_t>(edited.length)});
+      }
+    }
   } else {
     const EditedField edited = edit(field, v);
     pending_blanks_ += edited.leading_blanks;

@@ -112,7 +112,6 @@ class FieldWriter {
   };
   void walk();
   void emit(std::string_view text);
-  void emit_small(const char* text, int length);
   int end_record(bool leave_open);
 
   TextChannel& channel_;
