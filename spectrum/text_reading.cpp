@@ -15,40 +15,44 @@ namespace {
 // by element.
 class TargetCursor {
  public:
-  explicit TargetCursor(Targets targets) : targets_(targets) { settle(); }
+  explicit TargetCursor(Targets targets)
+      : at_(targets.data()), end_(targets.data() + targets.size()) {
+    settle();
+  }
 
-  bool done() const { return index_ >= targets_.size(); }
-  Target::Kind kind() const { return targets_[index_].kind; }
-  std::size_t text_length() const { return targets_[index_].length; }
+  bool done() const { return at_ == end_; }
+  Target::Kind kind() const { return at_->kind; }
+  std::size_t text_length() const { return at_->length; }
 
   void* element() const {
-    const Target& t = targets_[index_];
-    char* base = static_cast<char*>(t.first);
-    switch (t.kind) {
+    char* base = static_cast<char*>(at_->first);
+    switch (at_->kind) {
       case Target::Kind::Int32: return base + element_ * sizeof(std::int32_t);
       case Target::Kind::Real64: return base + element_ * sizeof(double);
       case Target::Kind::Real32: return base + element_ * sizeof(float);
       case Target::Kind::Text: break;
     }
-    return base + element_ * t.length;
+    return base + element_ * at_->length;
   }
 
   void advance() {
     ++element_;
+    // Within an array stretch the target stays the same.
+    if (element_ < at_->count) return;
     settle();
   }
 
  private:
   // Passes over exhausted (or empty) targets.
   void settle() {
-    while (index_ < targets_.size() && element_ >= targets_[index_].count) {
-      ++index_;
+    while (at_ != end_ && element_ >= at_->count) {
+      ++at_;
       element_ = 0;
     }
   }
 
-  Targets targets_;
-  std::size_t index_ = 0;
+  const Target* at_;   // the current target
+  const Target* end_;
   std::size_t element_ = 0;
 };
 
