@@ -55,27 +55,20 @@ void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out) {
   // asterisks, as can a number that does not fit.
   const int wanted = std::max(min_digits, 1);
   std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  // The digits, from the last one, two at a time.
-  static constexpr char pairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char digits[20];
-  char* first = digits + sizeof digits;
-  while (magnitude >= 100) {
-    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
-    magnitude /= 100;
-    *--first = pairs[pair + 1];
-    *--first = pairs[pair];
-  }
-  if (magnitude >= 10) {
-    const auto pair = static_cast<std::size_t>(magnitude) * 2;
-    *--first = pairs[pair + 1];
-    *--first = pairs[pair];
+  // The number of digits first, so that they can be made straight into place.
+  static constexpr std::uint64_t tens[] = {
+      10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+      1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+      100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+      1000000000000000000ULL, 10000000000000000000ULL};
+  int count;
+  if (magnitude < 10000) {
+    // Most numbers are short: their count without a loop.
+    count = magnitude < 10 ? 1 : magnitude < 100 ? 2 : magnitude < 1000 ? 3 : 4;
   } else {
-    *--first = static_cast<char>('0' + magnitude);
+    count = 5;
+    while (count < 20 && magnitude >= tens[count - 1]) ++count;
   }
-  const int count = static_cast<int>(digits + sizeof digits - first);
   const int length = (v < 0 ? 1 : 0) + std::max(wanted, count);
   if (wanted > width || length > width) {
     std::fill_n(out.text, width, '*');
@@ -84,7 +77,36 @@ void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out) {
   char* p = out.text;
   if (v < 0) *p++ = '-';
   for (int k = count; k < wanted; ++k) *p++ = '0';
-  std::copy_n(first, count, p);
+  // The digits, from the last one, two at a time.
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* last = p + count;
+  if (magnitude < 10000) {
+    // In 32 bits, which divide more cheaply.
+    auto m = static_cast<std::uint32_t>(magnitude);
+    if (m >= 100) {
+      const auto pair = static_cast<std::size_t>(m % 100) * 2;
+      m /= 100;
+      *--last = pairs[pair + 1];
+      *--last = pairs[pair];
+    }
+    magnitude = m;
+  }
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--last = pairs[pair + 1];
+    *--last = pairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<std::size_t>(magnitude) * 2;
+    *--last = pairs[pair + 1];
+    *--last = pairs[pair];
+  } else {
+    *--last = static_cast<char>('0' + magnitude);
+  }
   out.leading_blanks = width - length;
   out.length = length;
 }

@@ -162,6 +162,10 @@ TEST(FieldEditing, InPlaceEditingMatchesTheEditedField) {
       {-99, 3, 0},  {123456789, 9, 0}, {1234, 4, 6},  {-2147483647 - 1, 11, 0},
       {std::numeric_limits<std::int64_t>::min(), 20, 0}, {std::numeric_limits<std::int64_t>::max(), 64, 30},
       {5, 0, 0},    {5, -3, 0},
+      // Around the digit counts where short numbers take a path of their own.
+      {9, 4, 0},    {10, 4, 0},       {999, 4, 0},    {1000, 4, 0},      {9999, 4, 0},
+      {10000, 5, 0}, {-9999, 5, 0},   {-10000, 6, 0}, {99999, 5, 0},     {100000, 6, 0},
+      {1000000000000000000, 19, 0},   {999999999999999999, 18, 0},      {1000, 6, 5},
   };
   for (const auto& c : integers) {
     SCOPED_TRACE(testing::Message() << c.v << " I" << c.width << "." << c.min_digits);
