@@ -213,6 +213,15 @@ int FieldWriter::put(const Value& v) {
   }
   line_open_passed_ = false;
   ++top.index;
+  // The usual turn of a repeated group of a blank run and a data field, as
+  // the walk would take it.
+  if (top.index >= top.items.size() && top.remaining > 1 && stack_.size() > 1 && top.items.size() >= 2 &&
+      top.items[0].kind == Field::Kind::Blanks && is_data_field(top.items[1])) {
+    --top.remaining;
+    pending_blanks_ += std::max(top.items[0].width, 0);
+    top.index = 1;
+    return 0;
+  }
   walk();
   return 0;
 }

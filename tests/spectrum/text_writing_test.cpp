@@ -151,6 +151,9 @@ constexpr Field dash_items[] = {literal("-")};
 constexpr Field group_inside[] = {integer(2), group(2, pair_items), literal("|")};
 constexpr Field groups_nested[] = {integer(2), group(2, pair_items), group(2, dash_items)};
 constexpr Field group_of_nothing[] = {integer(2), group(0, pair_items)};
+constexpr Field wide_pair_items[] = {blanks(2), integer(1)};
+constexpr Field pairs_then_bar[] = {group(2, wide_pair_items), literal("|")};
+constexpr Field groups_within_groups[] = {integer(2), group(2, pairs_then_bar)};
 
 TEST(FieldWriting, WhereTheWalkGoesOnWhenValuesRemain) {
   std::vector<Value> six;
@@ -173,6 +176,8 @@ TEST(FieldWriting, WhereTheWalkGoesOnWhenValuesRemain) {
        {line(" 1 2 3--"), line(" 4 5--"), line(" 6")}},
       {"a group of count 0 is not walked", group_of_nothing, {value(std::int32_t{1}), value(std::int32_t{2})},
        {line(" 1"), line(" 2")}},
+      {"a repeated group within a repeated group", groups_within_groups, six,
+       {line(" 1  2  3|  4  5|"), line("  6")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
