@@ -21,16 +21,20 @@ void write(Runtime& rt, const std::uint8_t* bytes, std::size_t count) {
   rt.write_bytes(writer_unit, bytes, count);
 }
 
-// Whether coding y with SCALE is sure not to trap: y is finite (looked at in
-// its bits, since even loading a signalling NaN traps) and the product lies
-// inside the 32-bit range, where the truncation cannot fault. A
-// value that fails the test is coded on its own after everything before it
-// has been written.
-bool surely_codable(float y, float SCALE) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(y);
-  if ((bits & 0x7F800000u) == 0x7F800000u) return false;
-  const ext product = static_cast<ext>(y) * static_cast<ext>(SCALE);
-  return product > -2147483648.0L && product < 2147483647.0L;
+// Truncation toward zero of a value already known to be finite and inside
+// the 32-bit range: it cannot fault, so nothing is waited for.
+inline std::int32_t truncate_in_range(ext v) {
+  std::int32_t i;
+  __asm__("fisttpl %0" : "=m"(i) : "t"(v) : "st");
+  return i;
+}
+
+// A value's four bytes as the coding lays them out: the high half first,
+// each half low byte first.
+static_assert(std::endian::native == std::endian::little);
+inline void put_coded(std::int32_t V, std::uint8_t* b) {
+  const std::uint32_t coded = std::rotl(static_cast<std::uint32_t>(V), 16);
+  std::memcpy(b, &coded, sizeof coded);
 }
 
 }  // namespace
@@ -120,9 +124,27 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
   // flush, which comes at the same bytes however they are handed over.
   std::uint8_t chunk[4096];
   std::size_t filled = 0;
+  //
+  // A value is surely codable when it is finite (looked at in its bits, since
+  // even loading a signalling NaN traps) and its product with SCALE lies
+  // inside the 32-bit range, where the truncation cannot fault; it is coded
+  // from that product at once. Any other value is coded on its own after
+  // everything before it has been written.
   for (int I = 1; I <= NPOINT; ++I) {
     const float y = YVAL[static_cast<std::size_t>(I - 1)];
-    if (!surely_codable(y, SCALE) && filled > 0) {
+    if ((std::bit_cast<std::uint32_t>(y) & 0x7F800000u) != 0x7F800000u) {
+      const ext product = static_cast<ext>(y) * static_cast<ext>(SCALE);
+      if (product > -2147483648.0L && product < 2147483647.0L) {
+        put_coded(truncate_in_range(product), chunk + filled);
+        filled += coding::value_bytes;
+        if (filled == sizeof chunk) {
+          write(rt, chunk, filled);
+          filled = 0;
+        }
+        continue;
+      }
+    }
+    if (filled > 0) {
       write(rt, chunk, filled);
       filled = 0;
     }
