@@ -44,7 +44,10 @@ void fill_segment(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::i
     powers(j, n, t, t3);
     const ext y = ((t * t * static_cast<ext>(b) + t3 * static_cast<ext>(a)) + p2) +
                   static_cast<ext>(m1) * t;
-    at(YWORK, wrap_add(s, j)) = store_double(y);
+    // Rounded by the store into the array itself; an overflow traps here,
+    // at this point, before the next one is begun.
+    at(YWORK, wrap_add(s, j)) = static_cast<double>(y);
+    spectrum::fp_wait();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "spectrum/fp_environment.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
@@ -257,3 +258,28 @@ TEST(GapFilling, RandomJobsWithinTheLimitsFillExactlyTheWrittenStretch) {
 }
 
 }  // namespace
+
+// One segment of step 8 filled as the program fills it, from its table.
+void fill_one_segment_of_step_8(const Support& ysup) {
+  Work w(untouched);
+  RegionInts step{};
+  RegionInts start{};
+  step[0] = 8;
+  start[0] = 1;
+  const auto storage = std::make_unique<GapFillStorage>();
+  restorer::SPLSEG(w.span(), ysup, 1, 1, step, start, storage->cubes, real_pow);
+}
+
+TEST(GapFillingDeathTest, APointBeyondTheDoubleRangeEndsTheRunWithItsOverflow) {
+  // p = 0, 0.8M, M, 0 (M the largest double) gives y = M(0.8 + 0.5t − 0.3t³),
+  // which passes M from t = 1/2 on: the fourth of the step's seven points.
+  const double M = std::numeric_limits<double>::max();
+  const Support ysup = {0, 0.8 * M, M, 0};
+  EXPECT_EXIT(
+      {
+        spectrum::fp::install();
+        fill_one_segment_of_step_8(ysup);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(132), "floating-point error: overflow");
+}
