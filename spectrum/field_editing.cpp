@@ -1,6 +1,7 @@
 #include "spectrum/field_editing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "spectrum/decimal_form.h"
 
@@ -76,36 +77,44 @@ void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out) {
   }
   char* p = out.text;
   if (v < 0) *p++ = '-';
-  for (int k = count; k < wanted; ++k) *p++ = '0';
-  // The digits, from the last one, two at a time.
+  if (const int zeros = wanted - count; zeros > 0) {
+    // A few zeros go in as one fixed block (p is at most one column in, so
+    // the block stays inside the text); the digits land over its end, and
+    // what lies beyond the field's length is not part of it.
+    static_assert(small_field_width >= 17);
+    if (zeros <= 16) {
+      std::memcpy(p, "0000000000000000", 16);
+    } else {
+      std::fill_n(p, zeros, '0');
+    }
+    p += zeros;
+  }
+  // The digits, from the last one, two at a time; in 32 bits when the
+  // magnitude fits, which divide more cheaply.
   static constexpr char pairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   char* last = p + count;
-  if (magnitude < 10000) {
-    // In 32 bits, which divide more cheaply.
-    auto m = static_cast<std::uint32_t>(magnitude);
-    if (m >= 100) {
+  auto make_digits = [&last](auto m) {
+    while (m >= 100) {
       const auto pair = static_cast<std::size_t>(m % 100) * 2;
       m /= 100;
       *--last = pairs[pair + 1];
       *--last = pairs[pair];
     }
-    magnitude = m;
-  }
-  while (magnitude >= 100) {
-    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
-    magnitude /= 100;
-    *--last = pairs[pair + 1];
-    *--last = pairs[pair];
-  }
-  if (magnitude >= 10) {
-    const auto pair = static_cast<std::size_t>(magnitude) * 2;
-    *--last = pairs[pair + 1];
-    *--last = pairs[pair];
+    if (m >= 10) {
+      const auto pair = static_cast<std::size_t>(m) * 2;
+      *--last = pairs[pair + 1];
+      *--last = pairs[pair];
+    } else {
+      *--last = static_cast<char>('0' + m);
+    }
+  };
+  if (magnitude <= 0xFFFFFFFFu) {
+    make_digits(static_cast<std::uint32_t>(magnitude));
   } else {
-    *--last = static_cast<char>('0' + magnitude);
+    make_digits(magnitude);
   }
   out.leading_blanks = width - length;
   out.length = length;

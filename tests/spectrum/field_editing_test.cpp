@@ -166,6 +166,8 @@ TEST(FieldEditing, InPlaceEditingMatchesTheEditedField) {
       {9, 4, 0},    {10, 4, 0},       {999, 4, 0},    {1000, 4, 0},      {9999, 4, 0},
       {10000, 5, 0}, {-9999, 5, 0},   {-10000, 6, 0}, {99999, 5, 0},     {100000, 6, 0},
       {1000000000000000000, 19, 0},   {999999999999999999, 18, 0},      {1000, 6, 5},
+      // Either side of 32 bits, and more leading zeros than one block holds.
+      {4294967295, 10, 0}, {-4294967296, 11, 0}, {42, 40, 18}, {-42, 40, 30}, {7, 17, 17},
   };
   for (const auto& c : integers) {
     SCOPED_TRACE(testing::Message() << c.v << " I" << c.width << "." << c.min_digits);
