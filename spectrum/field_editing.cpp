@@ -48,7 +48,7 @@ EditedField edit_integer(std::int64_t v, int width, int min_digits) {
   return align(std::move(text), width);
 }
 
-void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out) {
+void edit_integer_narrow(std::int64_t v, int width, int min_digits, SmallField& out) {
   width = std::clamp(width, 0, small_field_width);
   out.leading_blanks = 0;
   out.length = width;

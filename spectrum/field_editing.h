@@ -2,6 +2,7 @@
 // Editing of one value into the text of its field. Pure functions.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,60 @@ struct SmallField {
   int length = 0;
   char text[small_field_width];
 };
-void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out);
+// Any field of the form above, edited out of line.
+void edit_integer_narrow(std::int64_t v, int width, int min_digits, SmallField& out);
+
+namespace detail {
+inline constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+}  // namespace detail
+
+// The usual field (a magnitude below 10^8, at most 16 digits asked for, a
+// width inside the buffer) is edited in line; any other goes to
+// edit_integer_narrow, which gives the same text for these too.
+[[gnu::always_inline]] inline void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out) {
+  const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  if (magnitude >= 100000000 || width < 0 || width > small_field_width || min_digits > 16) {
+    edit_integer_narrow(v, width, min_digits, out);
+    return;
+  }
+  auto m = static_cast<std::uint32_t>(magnitude);
+  const int count = m < 10000 ? (m < 100 ? (m < 10 ? 1 : 2) : (m < 1000 ? 3 : 4))
+                              : (m < 1000000 ? (m < 100000 ? 5 : 6) : (m < 10000000 ? 7 : 8));
+  const int digits = min_digits > count ? min_digits : count;
+  const int length = (v < 0 ? 1 : 0) + digits;
+  // Too many digits asked for, or a number that does not fit: asterisks.
+  if (length > width) {
+    for (int k = 0; k < width; ++k) out.text[k] = '*';
+    out.leading_blanks = 0;
+    out.length = width;
+    return;
+  }
+  char* p = out.text;
+  if (v < 0) *p++ = '-';
+  // The leading zeros as one fixed block (p is at most one column in); the
+  // digits land over its end, and what lies beyond the length is not part of
+  // the text.
+  static_assert(small_field_width >= 17);
+  std::memcpy(p, "0000000000000000", 16);
+  char* last = p + digits;
+  while (m >= 100) {
+    const std::uint32_t pair = (m % 100) * 2;
+    m /= 100;
+    *--last = detail::digit_pairs[pair + 1];
+    *--last = detail::digit_pairs[pair];
+  }
+  if (m >= 10) {
+    *--last = detail::digit_pairs[m * 2 + 1];
+    *--last = detail::digit_pairs[m * 2];
+  } else {
+    *--last = static_cast<char>('0' + m);
+  }
+  out.leading_blanks = width - length;
+  out.length = length;
+}
 // Real field of w columns with d decimals; precision is 7 for a 32-bit value
 // and 16 for a 64-bit value.
 EditedField edit_real(double v, int precision, int width, int decimals);
