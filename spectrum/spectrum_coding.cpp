@@ -5,12 +5,6 @@
 
 namespace spectrum::coding {
 
-std::int32_t decode_value(std::span<const std::uint8_t, 4> b) {
-  const std::uint32_t u = (static_cast<std::uint32_t>(b[1]) << 24) | (static_cast<std::uint32_t>(b[0]) << 16) |
-                          (static_cast<std::uint32_t>(b[3]) << 8) | static_cast<std::uint32_t>(b[2]);
-  return static_cast<std::int32_t>(u);
-}
-
 void encode_value(std::int32_t V, std::span<std::uint8_t, 4> b) {
   const std::uint32_t u = static_cast<std::uint32_t>(V);
   b[0] = static_cast<std::uint8_t>(u >> 16);
@@ -24,10 +18,6 @@ ext power_of_two(int e) { return std::ldexp(1.0L, e); }
 float scale_for(std::int16_t YEXP) {
   const ext quotient = static_cast<ext>(2147483647) / 0.5L;  // exact: 2^32 - 2
   return store_float(std::ldexp(quotient, -static_cast<int>(YEXP)));
-}
-
-float value_of(std::int32_t V, float SCALE) {
-  return store_float(static_cast<ext>(V) / static_cast<ext>(SCALE));
 }
 
 std::int32_t scaled_integer(float YVAL, float SCALE) {

@@ -4,7 +4,9 @@
 // the choice of YEXP from the largest magnitude, and the little-endian header
 // fields.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,7 +27,19 @@ inline constexpr Field resolution_fields[] = {real(4, 1), integer(1)};
 
 // A value integer is stored high 16-bit half first, each half little-endian:
 // file bytes b0 b1 b2 b3 give V = b1*2^24 + b0*2^16 + b3*2^8 + b2 (signed).
-std::int32_t decode_value(std::span<const std::uint8_t, 4> bytes);
+// (Defined here so that the reading loop decodes without a call.)
+inline std::int32_t decode_value(std::span<const std::uint8_t, 4> b) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Loaded as one little-endian word b0 b1 b2 b3, V is that word with its
+    // halves swapped.
+    std::uint32_t word;
+    std::memcpy(&word, b.data(), 4);
+    return static_cast<std::int32_t>(std::rotl(word, 16));
+  }
+  const std::uint32_t u = (static_cast<std::uint32_t>(b[1]) << 24) | (static_cast<std::uint32_t>(b[0]) << 16) |
+                          (static_cast<std::uint32_t>(b[3]) << 8) | static_cast<std::uint32_t>(b[2]);
+  return static_cast<std::int32_t>(u);
+}
 void encode_value(std::int32_t V, std::span<std::uint8_t, 4> bytes);
 
 // 2^e exactly, in extended precision (for e inside the extended range).
@@ -41,7 +55,9 @@ float scale_for(std::int16_t YEXP);
 
 // A value read back: V / SCALE in extended precision, rounded to single
 // precision (a zero SCALE divides by zero).
-float value_of(std::int32_t V, float SCALE);
+inline float value_of(std::int32_t V, float SCALE) {
+  return store_float(static_cast<ext>(V) / static_cast<ext>(SCALE));
+}
 
 // A value to store: YVAL * SCALE in extended precision, truncated toward zero
 // (a product outside the 32-bit range, or not a number, is an invalid operation).
