@@ -62,11 +62,8 @@ void write_to_text(Runtime& rt, std::span<char> variable, FieldList fields,
 UnitFieldWriter::UnitFieldWriter(Runtime& rt, int unit, FieldList fields)
     : rt_(rt), channel_(rt.text_unit(unit, Operation::Write)), writer_(channel_, fields) {}
 
-void UnitFieldWriter::put(const Value& v) {
-  // The unit's name is looked up only for a failure's report.
-  if (const int status = writer_.put(v); status != 0)
-    settle(rt_, status, Operation::Write, channel_.name(), OnError::Report);
-}
+// The unit's name is looked up only for a failure's report.
+void UnitFieldWriter::report(int status) { settle(rt_, status, Operation::Write, channel_.name(), OnError::Report); }
 
 void UnitFieldWriter::end() {
   settle(rt_, writer_.end(), Operation::Write, channel_.name(), OnError::Report);

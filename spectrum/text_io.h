@@ -34,10 +34,14 @@ void write_to_text(Runtime& rt, std::span<char> variable, FieldList fields,
 class UnitFieldWriter {
  public:
   UnitFieldWriter(Runtime& rt, int unit, FieldList fields);
-  void put(const Value& v);
+  // In line: a value usually goes through without a failure to report.
+  void put(const Value& v) {
+    if (const int status = writer_.put(v); status != 0) report(status);
+  }
   void end();
 
  private:
+  void report(int status);
   Runtime& rt_;
   TextChannel& channel_;
   FieldWriter writer_;
