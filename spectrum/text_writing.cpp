@@ -151,7 +151,9 @@ void FieldWriter::walk() {
         break;
       case Field::Kind::Group:
         if (f.count >= 1) {
-          stack_.push_back({f.items, 0, f.count});  // top is not used after this
+          // top is not used after this
+          stack_.push_back({f.items, 0, f.count,
+                            f.items.size() >= 2 && f.items[0].kind == Field::Kind::Blanks && is_data_field(f.items[1])});
         } else {
           ++top.index;
         }
@@ -215,8 +217,7 @@ int FieldWriter::put(const Value& v) {
   ++top.index;
   // The usual turn of a repeated group of a blank run and a data field, as
   // the walk would take it.
-  if (top.index >= top.items.size() && top.remaining > 1 && stack_.size() > 1 && top.items.size() >= 2 &&
-      top.items[0].kind == Field::Kind::Blanks && is_data_field(top.items[1])) {
+  if (top.quick_turn && top.index >= top.items.size() && top.remaining > 1) {
     --top.remaining;
     pending_blanks_ += std::max(top.items[0].width, 0);
     top.index = 1;

@@ -35,6 +35,9 @@ class FieldWriter {
     FieldList items;
     std::size_t index;
     int remaining;  // repeats of the group still to walk, this one included
+    // A group that begins with a blank run and a data field, whose turn put
+    // takes without the walk.
+    bool quick_turn = false;
   };
   // The walk's open groups, the outermost list first; the first few are
   // held in place, so that a writer usually allocates nothing.
