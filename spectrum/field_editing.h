@@ -67,15 +67,16 @@ inline constexpr char digit_pairs[] =
   static_assert(small_field_width >= 17);
   std::memcpy(p, "0000000000000000", 16);
   char* last = p + digits;
+  // Each pair of digits goes in as one two-byte copy.
   while (m >= 100) {
     const std::uint32_t pair = (m % 100) * 2;
     m /= 100;
-    *--last = detail::digit_pairs[pair + 1];
-    *--last = detail::digit_pairs[pair];
+    last -= 2;
+    std::memcpy(last, detail::digit_pairs + pair, 2);
   }
   if (m >= 10) {
-    *--last = detail::digit_pairs[m * 2 + 1];
-    *--last = detail::digit_pairs[m * 2];
+    last -= 2;
+    std::memcpy(last, detail::digit_pairs + m * 2, 2);
   } else {
     *--last = static_cast<char>('0' + m);
   }
