@@ -266,7 +266,8 @@ class FreeFormReader {
   void collect_run() {
     const std::string_view run = source_.last_and_rest();
     const std::size_t n = run_end(run);
-    value_.unquoted = run.substr(0, std::min(n, value_buffer));
+    // n never passes the run's end: the view needs no check of its own.
+    value_.unquoted = std::string_view(run.data(), std::min(n, value_buffer));
     if (n > value_buffer) value_.too_long = true;
     source_.skip(n - 1);
   }
