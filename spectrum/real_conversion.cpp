@@ -110,71 +110,112 @@ RealResult convert_real(std::string_view text, bool single_precision, int implie
   bool negative = false;
   if (i < n && is_sign(text[i])) negative = text[i++] == '-';
 
-  // Mantissa: digits with at most one point anywhere among them. Each run of
-  // digits (before and after the point) is taken in three stretches: zeros
-  // before the first non-zero digit, significant digits up to the
-  // eighteenth, and the digits after it, which are dropped, not rounded.
   bool point = false;
-  int digit_count = 0;       // all digits written
-  int before_point = 0;      // digits written before the point
-  int leading_zeros = 0;     // zeros before the first non-zero digit
   int kept = 0;              // significant digits taken into D
   std::uint64_t d = 0;
-  const auto take_digits = [&] {
-    const std::size_t start = i;
-    if (kept == 0) {
-      while (i < n && text[i] == '0') ++i;
-      leading_zeros += static_cast<int>(i - start);
+  std::int64_t scale = 0;    // the power of ten of D's first digit, plus one
+
+  // The common text: at most 18 digits with at most one point and nothing
+  // else. All its digits are significant and kept, so one pass gives D and
+  // the scale; any other text takes the general path below, which gives the
+  // same D and scale for these texts.
+  std::size_t j = i;
+  const auto take_run = [&] {
+    const std::size_t start = j;
+    if (d == 0) {
+      while (j < n && text[j] == '0') ++j;
+      scale -= static_cast<std::int64_t>(j - start);
     }
-    const std::size_t first_kept = i;
-    const std::size_t limit = n - i < static_cast<std::size_t>(significant_digits - kept)
-                                  ? n
-                                  : i + static_cast<std::size_t>(significant_digits - kept);
-    for (; i < limit && is_digit(text[i]); ++i) d = d * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    kept += static_cast<int>(i - first_kept);
-    while (i < n && is_digit(text[i])) ++i;
-    return static_cast<int>(i - start);
+    const std::size_t first = j;
+    for (; j < n; ++j) {
+      const unsigned digit = static_cast<unsigned char>(text[j]) - static_cast<unsigned>('0');
+      if (digit > 9) break;
+      d = d * 10 + digit;
+    }
+    kept += static_cast<int>(j - first);
+    return static_cast<std::int64_t>(j - start);
   };
-  before_point = take_digits();
-  digit_count = before_point;
-  if (i < n && text[i] == '.') {
-    point = true;
-    ++i;
-    digit_count += take_digits();
-    // A second point is left over (reported below), unless no digit came before it.
-    if (i < n && text[i] == '.' && digit_count == 0) return {err::real_two_points, 0.0};
-  }
-
-  // Exponent: a letter with an optional sign, or a sign alone, then digits.
-  std::int64_t written_exponent = 0;
-  bool exponent_digits_missing = false;
-  if (i < n && (is_exponent_letter(text[i]) || is_sign(text[i]))) {
-    const bool letter = is_exponent_letter(text[i]);
-    bool exponent_negative = false;
-    if (!letter) exponent_negative = text[i] == '-';
-    ++i;
-    if (letter && i < n && is_sign(text[i])) exponent_negative = text[i++] == '-';
-    const std::size_t first_digit = i;
-    for (; i < n && is_digit(text[i]); ++i) {
-      if (written_exponent < exponent_saturation)
-        written_exponent = written_exponent * 10 + (text[i] - '0');
+  bool plain = n - i <= static_cast<std::size_t>(significant_digits) + 1;
+  if (plain) {
+    const std::int64_t before = take_run();
+    scale += before;
+    std::int64_t after = 0;
+    if (j < n && text[j] == '.') {
+      point = true;
+      ++j;
+      after = take_run();
     }
-    exponent_digits_missing = i == first_digit;
-    if (exponent_negative) written_exponent = -written_exponent;
+    // Without any digit the general path decides.
+    plain = j == n && kept <= significant_digits && before + after != 0;
   }
-  if (i < n) return {err::real_bad_form, 0.0};
+  if (!plain) {
+    point = false;
+    kept = 0;
+    d = 0;
+    scale = 0;
+    // Mantissa: digits with at most one point anywhere among them. Each run of
+    // digits (before and after the point) is taken in three stretches: zeros
+    // before the first non-zero digit, significant digits up to the
+    // eighteenth, and the digits after it, which are dropped, not rounded.
+    int digit_count = 0;       // all digits written
+    int before_point = 0;      // digits written before the point
+    int leading_zeros = 0;     // zeros before the first non-zero digit
+    const auto take_digits = [&] {
+      const std::size_t start = i;
+      if (kept == 0) {
+        while (i < n && text[i] == '0') ++i;
+        leading_zeros += static_cast<int>(i - start);
+      }
+      const std::size_t first_kept = i;
+      const std::size_t limit = n - i < static_cast<std::size_t>(significant_digits - kept)
+                                    ? n
+                                    : i + static_cast<std::size_t>(significant_digits - kept);
+      for (; i < limit && is_digit(text[i]); ++i) d = d * 10 + static_cast<std::uint64_t>(text[i] - '0');
+      kept += static_cast<int>(i - first_kept);
+      while (i < n && is_digit(text[i])) ++i;
+      return static_cast<int>(i - start);
+    };
+    before_point = take_digits();
+    digit_count = before_point;
+    if (i < n && text[i] == '.') {
+      point = true;
+      ++i;
+      digit_count += take_digits();
+      // A second point is left over (reported below), unless no digit came before it.
+      if (i < n && text[i] == '.' && digit_count == 0) return {err::real_two_points, 0.0};
+    }
 
-  // No digit at all: zero, without a sign, whatever exponent follows.
-  if (digit_count == 0) return {0, 0.0};
-  if (exponent_digits_missing) return {err::real_bad_form, 0.0};
+    // Exponent: a letter with an optional sign, or a sign alone, then digits.
+    std::int64_t written_exponent = 0;
+    bool exponent_digits_missing = false;
+    if (i < n && (is_exponent_letter(text[i]) || is_sign(text[i]))) {
+      const bool letter = is_exponent_letter(text[i]);
+      bool exponent_negative = false;
+      if (!letter) exponent_negative = text[i] == '-';
+      ++i;
+      if (letter && i < n && is_sign(text[i])) exponent_negative = text[i++] == '-';
+      const std::size_t first_digit = i;
+      for (; i < n && is_digit(text[i]); ++i) {
+        if (written_exponent < exponent_saturation)
+          written_exponent = written_exponent * 10 + (text[i] - '0');
+      }
+      exponent_digits_missing = i == first_digit;
+      if (exponent_negative) written_exponent = -written_exponent;
+    }
+    if (i < n) return {err::real_bad_form, 0.0};
+
+    // No digit at all: zero, without a sign, whatever exponent follows.
+    if (digit_count == 0) return {0, 0.0};
+    if (exponent_digits_missing) return {err::real_bad_form, 0.0};
+    scale = static_cast<std::int64_t>(before_point) - leading_zeros + written_exponent;
+  }
 
   const double signed_zero = negative ? -0.0 : 0.0;
   if (kept == 0) return {0, signed_zero};
   d *= decimal_shift[significant_digits - kept];  // D to 18 digits, exactly
 
   // value = D * 10^e, D holding exactly 18 digits.
-  std::int64_t e = static_cast<std::int64_t>(before_point) - leading_zeros - significant_digits +
-                   written_exponent;
+  std::int64_t e = scale - significant_digits;
   if (!point) e -= implied_decimals;
   // D is at least 10^17: beyond the table's range the value is either far
   // too large for any target or far below the smallest denormal.

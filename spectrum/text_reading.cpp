@@ -1,6 +1,7 @@
 #include "spectrum/text_reading.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -264,9 +265,9 @@ class FreeFormReader {
   // text never has more than this one run.
   void collect_run() {
     const std::string_view run = source_.last_and_rest();
-    std::size_t n = 1;
-    while (n < run.size() && !ends_run(run[n])) ++n;
-    value_.unquoted = run.substr(0, std::min(n, value_buffer));
+    const std::size_t n = run_end(run);
+    // n never passes the run's end: the view needs no check of its own.
+    value_.unquoted = std::string_view(run.data(), std::min(n, value_buffer));
     if (n > value_buffer) value_.too_long = true;
     source_.skip(n - 1);
   }
@@ -275,6 +276,33 @@ class FreeFormReader {
   // character; these are not.
   static bool ends_run(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '*';
+  }
+
+  // The place of the first character after run[0] that ends the run, or the
+  // run's size. Every such character lies below '0' (digits, letters and most
+  // of a number's characters lie above it), so eight characters at a time
+  // are passed while none of them does; a character below '0' that does not
+  // end the run (a point, a sign) is passed on its own.
+  static std::size_t run_end(std::string_view run) {
+    static_assert(std::endian::native == std::endian::little, "the first character is the lowest byte");
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    std::size_t n = 1;
+    while (run.size() - n >= 8) {
+      std::uint64_t block;
+      std::memcpy(&block, run.data() + n, sizeof block);
+      // The lowest flagged byte is exactly the first one below '0' (the
+      // borrows that can flag others come only from below it).
+      const std::uint64_t low = (block - ones * '0') & ~block & (ones * 0x80);
+      if (low == 0) {
+        n += 8;
+        continue;
+      }
+      n += static_cast<std::size_t>(std::countr_zero(low) >> 3);
+      if (ends_run(run[n])) return n;
+      ++n;
+    }
+    while (n < run.size() && !ends_run(run[n])) ++n;
+    return n;
   }
 
   // The collected characters before an asterisk are a repeat count.

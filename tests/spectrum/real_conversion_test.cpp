@@ -118,6 +118,12 @@ TEST(ConvertReal, FormsAndErrors) {
             {"1234.5678", 0, 1234.5678},
             {"0.1", 0, 0.1},
             {"123456789012345678", 0, 123456789012345678.0},
+            // Around 18 written digits: leading zeros are not significant,
+            // digits past the eighteenth significant one are dropped.
+            {"+000000000000000001.", 0, 1.0},
+            {"0000000000000000001", 0, 1.0},
+            {"1234567890123456789", 0, 1234567890123456780.0},
+            {"-00.000", 0, -0.0},
             // Without any mantissa digit: zero without a sign, whatever exponent follows.
             {".", 0, 0.0},
             {"E5", 0, 0.0},

@@ -197,6 +197,12 @@ TEST(FreeForm, Cases) {
       {{"1 2", "3"}, "i", 0, {"1"}, 1},
       // A quoted value goes on over a line end, the next line losing its first character.
       {{"'AB", "XCD'"}, "t", 0, {"ABCD"}, 2},
+      // Long values, ended at every kind of separator, with points and signs inside.
+      {{"123456789 1234567.5,+12.5E+1\t-0000000000000002/7"}, "irrii", 0,
+       {"123456789", "1234567.5", "125", "-2", "="}, 1},
+      {{"2*123456789.5 123456789012.25"}, "rrr", 0,
+       {"123456789.5", "123456789.5", "123456789012.25"}, 1},
+      {{"-1234567.-5,+.5E-1"}, "rr", 0, {"-12.34567", "0.05"}, 1},
       {{"'AB", "", "XCD'"}, "t", 0, {"ABCD"}, 3},
       {{"'AB", "X", "XCD'"}, "t", 0, {"ABCD"}, 3},
       // The line end after 'A.SPC' is its separator: the comma then ends a null value.
