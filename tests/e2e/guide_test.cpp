@@ -1,0 +1,398 @@
+// The user's guide, docs/guide.md, followed as a user follows it: every
+// control file, spectrum file and console session that the guide shows is
+// taken out of the guide and run with the real programs in a temporary
+// folder, and what the guide says they give is compared with what they give.
+//
+// An example in the guide is a fenced block right after a marker line
+//   <!-- example: FOLDER KIND [NAME [lf]] -->
+// FOLDER names a working folder; the examples of one folder run in the order
+// of the guide, each on what the ones before it left. The folder "bundled"
+// starts with the files of the bundled example (tools/make_example). KINDs:
+//   file NAME [lf]  the block is a text file, written with CR LF line ends
+//                   (LF alone with "lf");
+//   bytes NAME      the block is a file's bytes as "hexdump -C" shows them;
+//   shows NAME      the block is what the text file NAME holds now;
+//   points NAME     rows "point x value" of the spectrum file NAME;
+//   session         lines "$ command", each followed by what the command
+//                   writes (standard output, then standard error).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace {
+
+using spectra_test::RunResult;
+using spectra_test::TempDir;
+
+const std::filesystem::path GUIDE = std::filesystem::path(SPECTRA_SOURCE_DIR) / "docs" / "guide.md";
+
+struct Example {
+  int line = 0;  // of the marker, for the failure messages
+  std::string folder, kind, name;
+  bool lf = false;
+  std::string body;  // the block's lines, each ending in LF
+};
+
+std::vector<std::string> split_words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string without_cr(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\r') out += c;
+  return out;
+}
+
+std::string with_crlf(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Every marked block of the guide; a marker that cannot be read, or that no
+// fenced block follows, is a fault of the guide.
+std::vector<Example> read_examples() {
+  std::ifstream in(GUIDE);
+  EXPECT_TRUE(in) << "cannot read " << GUIDE;
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::regex marker(R"(^<!-- example: (\S+) (file|bytes|shows|points|session)( \S+)?( lf)? -->$)");
+  std::vector<Example> examples;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("<!-- example") == std::string::npos) continue;
+    std::smatch m;
+    const int number = static_cast<int>(i + 1);
+    if (!std::regex_match(lines[i], m, marker)) {
+      ADD_FAILURE() << "guide line " << number << ": unreadable marker: " << lines[i];
+      continue;
+    }
+    Example e;
+    e.line = number;
+    e.folder = m[1];
+    e.kind = m[2];
+    e.name = m[3].matched ? m[3].str().substr(1) : "";
+    e.lf = m[4].matched;
+    if ((e.kind == "session") != e.name.empty()) {
+      ADD_FAILURE() << "guide line " << number << ": a session has no file name, every other block one";
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < lines.size() && lines[j].empty()) ++j;
+    if (j >= lines.size() || lines[j].rfind("```", 0) != 0) {
+      ADD_FAILURE() << "guide line " << number << ": no fenced block after the marker";
+      continue;
+    }
+    for (++j; j < lines.size() && lines[j].rfind("```", 0) != 0; ++j) e.body += lines[j] + "\n";
+    if (j >= lines.size()) {
+      ADD_FAILURE() << "guide line " << number << ": the block is not closed";
+      continue;
+    }
+    examples.push_back(e);
+    i = j;
+  }
+  return examples;
+}
+
+// A file's bytes as "hexdump -C" shows them: offset, up to 16 bytes in hex,
+// the bytes as characters between bars; "*" for lines that repeat the line
+// before; the last line the length. "??" stands for a byte that changes from
+// run to run (the time of writing), shown as any character.
+struct Dump {
+  std::vector<int> bytes;  // -1: any byte
+};
+
+std::optional<Dump> parse_dump(const std::string& text, std::string& problem) {
+  Dump d;
+  std::vector<int> previous;
+  bool repeat = false;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line == "*") {
+      repeat = true;
+      continue;
+    }
+    const std::size_t bar = line.find('|');
+    const std::vector<std::string> words = split_words(line.substr(0, bar));
+    if (words.empty()) continue;
+    const std::size_t offset = std::stoul(words[0], nullptr, 16);
+    if (repeat) {
+      if (previous.empty()) {
+        problem = "a repeat without a line before it";
+        return std::nullopt;
+      }
+      while (d.bytes.size() < offset) d.bytes.insert(d.bytes.end(), previous.begin(), previous.end());
+      repeat = false;
+    }
+    if (d.bytes.size() != offset) {
+      problem = "line at offset " + words[0] + " does not follow on";
+      return std::nullopt;
+    }
+    std::vector<int> row;
+    for (std::size_t k = 1; k < words.size(); ++k)
+      row.push_back(words[k] == "??" ? -1 : static_cast<int>(std::stoul(words[k], nullptr, 16)));
+    if (!row.empty()) {
+      const std::size_t close = line.rfind('|');
+      const std::string chars = bar == std::string::npos || close == bar ? "" : line.substr(bar + 1, close - bar - 1);
+      if (chars.size() != row.size()) {
+        problem = "line at offset " + words[0] + " shows " + std::to_string(chars.size()) + " characters for " +
+                  std::to_string(row.size()) + " bytes";
+        return std::nullopt;
+      }
+      for (std::size_t k = 0; k < row.size(); ++k) {
+        if (row[k] < 0) continue;
+        const char shown = (row[k] >= 0x20 && row[k] < 0x7F) ? static_cast<char>(row[k]) : '.';
+        if (chars[k] != shown) {
+          problem = "line at offset " + words[0] + ": character " + std::to_string(k + 1) + " does not show its byte";
+          return std::nullopt;
+        }
+      }
+      previous = row;
+    }
+    d.bytes.insert(d.bytes.end(), row.begin(), row.end());
+  }
+  return d;
+}
+
+// The spectrum file layout read independently of the library: little-endian
+// header fields, and each value a 32-bit integer with its high half first,
+// standing for the integer times 2^(exponent - 32).
+struct Spectrum {
+  int points = 0;
+  double firstx = 0, lastx = 0;
+  std::vector<double> values;
+};
+
+Spectrum decode_spectrum(const std::string& b) {
+  auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at))); };
+  auto le16 = [&](std::size_t at) { return byte(at) | (byte(at + 1) << 8); };
+  auto le32 = [&](std::size_t at) { return le16(at) | (le16(at + 2) << 16); };
+  auto real = [&](std::size_t at) {
+    const std::uint32_t bits = le32(at);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return static_cast<double>(f);
+  };
+  Spectrum s;
+  const int exponent = static_cast<std::int16_t>(le16(2));
+  s.points = static_cast<int>(real(4));
+  s.firstx = real(8);
+  s.lastx = real(12);
+  for (int i = 0; i < s.points; ++i) {
+    const std::size_t at = 256 + 4 * static_cast<std::size_t>(i);
+    const std::uint32_t v = (le16(at) << 16) | le16(at + 2);
+    s.values.push_back(std::ldexp(static_cast<double>(static_cast<std::int32_t>(v)), exponent - 32));
+  }
+  return s;
+}
+
+std::string format(const char* pattern, double v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, pattern, v);
+  return buffer;
+}
+
+// One working folder: its files and the exit status of its last program run.
+struct Folder {
+  std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();
+  int status = -1;
+};
+
+class GuideRunner {
+ public:
+  void run(const Example& e) {
+    SCOPED_TRACE("guide line " + std::to_string(e.line) + " (" + e.kind + " " + e.name + ")");
+    Folder& f = folder(e.folder);
+    if (e.kind == "file") {
+      f.dir->write(e.name, e.lf ? e.body : with_crlf(e.body));
+    } else if (e.kind == "bytes") {
+      write_dump(f, e);
+    } else if (e.kind == "shows") {
+      ASSERT_TRUE(f.dir->exists(e.name));
+      EXPECT_EQ(without_cr(f.dir->read(e.name)), e.body);
+    } else if (e.kind == "points") {
+      check_points(f, e);
+    } else {
+      run_session(f, e);
+    }
+  }
+
+ private:
+  Folder& folder(const std::string& name) {
+    auto [it, made] = folders_.try_emplace(name);
+    if (made && name == "bundled") {
+      const RunResult r = spectra_test::run_program(MAKE_EXAMPLE_PATH, {it->second.dir->path().string()},
+                                                    it->second.dir->path());
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+    return it->second;
+  }
+
+  static void write_dump(Folder& f, const Example& e) {
+    std::string problem;
+    const auto dump = parse_dump(e.body, problem);
+    ASSERT_TRUE(dump) << problem;
+    std::string bytes;
+    for (int b : dump->bytes) {
+      ASSERT_GE(b, 0) << "a file to write has no byte that changes";
+      bytes += static_cast<char>(b);
+    }
+    f.dir->write(e.name, bytes);
+  }
+
+  static void check_dump(Folder& f, const std::string& name, const std::string& shown) {
+    std::string problem;
+    const auto dump = parse_dump(shown, problem);
+    ASSERT_TRUE(dump) << problem;
+    ASSERT_TRUE(f.dir->exists(name));
+    const std::string bytes = f.dir->read(name);
+    ASSERT_EQ(bytes.size(), dump->bytes.size());
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      if (dump->bytes[k] < 0) continue;
+      EXPECT_EQ(static_cast<unsigned char>(bytes[k]), dump->bytes[k]) << "byte " << k << " of " << name;
+    }
+  }
+
+  // Rows "point x value": x to two decimals, the value to six significant
+  // digits, both as the layout gives them. Lines that begin with a word are
+  // headings.
+  static void check_points(Folder& f, const Example& e) {
+    ASSERT_TRUE(f.dir->exists(e.name));
+    const Spectrum s = decode_spectrum(f.dir->read(e.name));
+    std::istringstream in(e.body);
+    for (std::string line; std::getline(in, line);) {
+      const std::vector<std::string> w = split_words(line);
+      if (w.empty() || !std::isdigit(static_cast<unsigned char>(w[0][0]))) continue;
+      ASSERT_EQ(w.size(), 3u) << line;
+      const int p = std::stoi(w[0]);
+      ASSERT_GE(p, 1) << line;
+      ASSERT_LE(p, s.points) << line;
+      const double spacing = s.points > 1 ? (s.firstx - s.lastx) / (s.points - 1) : 0.0;
+      EXPECT_EQ(w[1], format("%.2f", s.firstx - (p - 1) * spacing)) << line;
+      EXPECT_EQ(w[2], format("%.6g", s.values[static_cast<std::size_t>(p - 1)])) << line;
+    }
+  }
+
+  void run_session(Folder& f, const Example& e) {
+    std::vector<std::pair<std::string, std::string>> commands;  // command, what it shows
+    std::istringstream in(e.body);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("$ ", 0) == 0) {
+        commands.emplace_back(line.substr(2), "");
+      } else {
+        ASSERT_FALSE(commands.empty()) << "output before the first command: " << line;
+        commands.back().second += line + "\n";
+      }
+    }
+    for (const auto& [command, shown] : commands) {
+      SCOPED_TRACE("$ " + command);
+      run_command(f, command, shown);
+    }
+  }
+
+  static void run_command(Folder& f, const std::string& command, const std::string& shown) {
+    std::string rest = command;
+    std::optional<std::string> input;  // a line piped in, or none at all
+    bool no_input = false;
+    static const std::regex piped(R"(^echo (\S+) \| (.*)$)");
+    std::smatch m;
+    if (std::regex_match(command, m, piped)) {
+      input = m[1].str() + "\n";
+      rest = m[2];
+    }
+    std::vector<std::string> w = split_words(rest);
+    ASSERT_FALSE(w.empty());
+    if (w.size() >= 2 && w[w.size() - 2] == "<" && w.back() == "/dev/null") {
+      no_input = true;
+      w.resize(w.size() - 2);
+    }
+    const std::string& program = w[0];
+    const std::vector<std::string> args(w.begin() + 1, w.end());
+    if (program == "reducer" || program == "restorer") {
+      const RunResult r = spectra_test::run_program(program == "reducer" ? REDUCER_PATH : RESTORER_PATH, args,
+                                                    f.dir->path(), input.value_or(""), no_input);
+      f.status = r.status;
+      EXPECT_EQ(without_cr(r.out) + without_cr(r.err), shown);
+    } else if (command == "echo $?") {
+      EXPECT_EQ(std::to_string(f.status) + "\n", shown);
+    } else if (program == "cat" && args.size() == 1) {
+      ASSERT_TRUE(f.dir->exists(args[0]));
+      EXPECT_EQ(without_cr(f.dir->read(args[0])), shown);
+    } else if (program == "head" && args.size() == 3 && args[0] == "-n") {
+      ASSERT_TRUE(f.dir->exists(args[2]));
+      std::vector<std::string> lines;
+      std::istringstream text(without_cr(f.dir->read(args[2])));
+      for (std::string l; std::getline(text, l);) lines.push_back(l + "\n");
+      const std::size_t n = std::min<std::size_t>(std::stoul(args[1]), lines.size());
+      std::string part;
+      for (std::size_t k = 0; k < n; ++k) part += lines[k];
+      EXPECT_EQ(part, shown);
+    } else if (program == "sed" && args.size() == 3 && args[0] == "-n") {
+      static const std::regex range(R"(^(\d+),(\d+)p$)");
+      std::smatch r;
+      ASSERT_TRUE(std::regex_match(args[1], r, range)) << args[1];
+      ASSERT_TRUE(f.dir->exists(args[2]));
+      const std::size_t from = std::stoul(r[1]), to = std::stoul(r[2]);
+      std::istringstream text(without_cr(f.dir->read(args[2])));
+      std::string part;
+      std::size_t number = 0;
+      for (std::string l; std::getline(text, l);)
+        if (++number >= from && number <= to) part += l + "\n";
+      EXPECT_EQ(part, shown);
+    } else if (program == "hexdump" && args.size() == 2 && args[0] == "-C") {
+      check_dump(f, args[1], shown);
+    } else if (program == "wc" && args.size() == 2 && args[0] == "-c") {
+      ASSERT_TRUE(f.dir->exists(args[1]));
+      EXPECT_EQ(std::to_string(std::filesystem::file_size(f.dir->path() / args[1])) + " " + args[1] + "\n", shown);
+    } else if (program == "ls" && args.empty()) {
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(f.dir->path()))
+        names.insert(entry.path().filename().string());
+      const std::vector<std::string> listed = split_words(shown);
+      EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), names);
+    } else if (program == "rm" && !args.empty()) {
+      for (const auto& name : args) EXPECT_TRUE(std::filesystem::remove(f.dir->path() / name)) << name;
+      EXPECT_EQ(shown, "");
+    } else if (program == "cp" && args.size() == 2) {
+      std::filesystem::copy_file(f.dir->path() / args[0], f.dir->path() / args[1],
+                                 std::filesystem::copy_options::overwrite_existing);
+      EXPECT_EQ(shown, "");
+    } else {
+      ADD_FAILURE() << "the guide's sessions cannot run this command";
+    }
+  }
+
+  std::map<std::string, Folder> folders_;
+};
+
+TEST(Guide, EveryExampleGivesWhatTheGuideSays) {
+  const std::vector<Example> examples = read_examples();
+  GuideRunner runner;
+  for (const Example& e : examples) runner.run(e);
+}
+
+}  // namespace
