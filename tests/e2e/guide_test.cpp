@@ -339,9 +339,13 @@ class GuideRunner {
       EXPECT_EQ(without_cr(r.out) + without_cr(r.err), shown);
     } else if (command == "echo $?") {
       EXPECT_EQ(std::to_string(f.status) + "\n", shown);
-    } else if (program == "cat" && args.size() == 1) {
-      ASSERT_TRUE(f.dir->exists(args[0]));
-      EXPECT_EQ(without_cr(f.dir->read(args[0])), shown);
+    } else if (program == "cat" && !args.empty()) {
+      std::string text;
+      for (const auto& name : args) {
+        ASSERT_TRUE(f.dir->exists(name)) << name;
+        text += without_cr(f.dir->read(name));
+      }
+      EXPECT_EQ(text, shown);
     } else if (program == "head" && args.size() == 3 && args[0] == "-n") {
       ASSERT_TRUE(f.dir->exists(args[2]));
       std::vector<std::string> lines;
