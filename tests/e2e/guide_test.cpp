@@ -5,9 +5,10 @@
 //
 // An example in the guide is a fenced block right after a marker line
 //   <!-- example: FOLDER KIND [NAME [lf]] -->
-// FOLDER names a working folder; the examples of one folder run in the order
-// of the guide, each on what the ones before it left. The folder "bundled"
-// starts with the files of the bundled example (tools/make_example). KINDs:
+// FOLDER names a working folder; the folders lie side by side in one
+// temporary folder. The examples of one folder run in the order of the
+// guide, each on what the ones before it left. The folder "bundled" starts
+// with the files of the bundled example (tools/make_example). KINDs:
 //   file NAME [lf]  the block is a text file, written with CR LF line ends
 //                   (LF alone with "lf");
 //   bytes NAME      the block is a file's bytes as "hexdump -C" shows them;
@@ -27,12 +28,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/process.h"
@@ -216,10 +217,29 @@ std::string format(const char* pattern, double v) {
   return buffer;
 }
 
-// One working folder: its files and the exit status of its last program run.
-struct Folder {
-  std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();
+// One working folder, a folder of its own beside the other examples' (so a
+// session can copy a file from "../tiny"): its files and the exit status of
+// its last program run.
+class Folder {
+ public:
+  explicit Folder(std::filesystem::path path) : path_(std::move(path)) { std::filesystem::create_directory(path_); }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
   int status = -1;
+
+ private:
+  std::filesystem::path path_;
 };
 
 class GuideRunner {
@@ -228,12 +248,12 @@ class GuideRunner {
     SCOPED_TRACE("guide line " + std::to_string(e.line) + " (" + e.kind + " " + e.name + ")");
     Folder& f = folder(e.folder);
     if (e.kind == "file") {
-      f.dir->write(e.name, e.lf ? e.body : with_crlf(e.body));
+      f.write(e.name, e.lf ? e.body : with_crlf(e.body));
     } else if (e.kind == "bytes") {
       write_dump(f, e);
     } else if (e.kind == "shows") {
-      ASSERT_TRUE(f.dir->exists(e.name));
-      EXPECT_EQ(without_cr(f.dir->read(e.name)), e.body);
+      ASSERT_TRUE(f.exists(e.name));
+      EXPECT_EQ(without_cr(f.read(e.name)), e.body);
     } else if (e.kind == "points") {
       check_points(f, e);
     } else {
@@ -243,10 +263,10 @@ class GuideRunner {
 
  private:
   Folder& folder(const std::string& name) {
-    auto [it, made] = folders_.try_emplace(name);
+    auto [it, made] = folders_.try_emplace(name, root_ / name);
     if (made && name == "bundled") {
-      const RunResult r = spectra_test::run_program(MAKE_EXAMPLE_PATH, {it->second.dir->path().string()},
-                                                    it->second.dir->path());
+      const RunResult r = spectra_test::run_program(MAKE_EXAMPLE_PATH, {it->second.path().string()},
+                                                    it->second.path());
       EXPECT_EQ(r.status, 0) << r.err;
     }
     return it->second;
@@ -261,15 +281,15 @@ class GuideRunner {
       ASSERT_GE(b, 0) << "a file to write has no byte that changes";
       bytes += static_cast<char>(b);
     }
-    f.dir->write(e.name, bytes);
+    f.write(e.name, bytes);
   }
 
   static void check_dump(Folder& f, const std::string& name, const std::string& shown) {
     std::string problem;
     const auto dump = parse_dump(shown, problem);
     ASSERT_TRUE(dump) << problem;
-    ASSERT_TRUE(f.dir->exists(name));
-    const std::string bytes = f.dir->read(name);
+    ASSERT_TRUE(f.exists(name));
+    const std::string bytes = f.read(name);
     ASSERT_EQ(bytes.size(), dump->bytes.size());
     for (std::size_t k = 0; k < bytes.size(); ++k) {
       if (dump->bytes[k] < 0) continue;
@@ -281,8 +301,8 @@ class GuideRunner {
   // digits, both as the layout gives them. Lines that begin with a word are
   // headings.
   static void check_points(Folder& f, const Example& e) {
-    ASSERT_TRUE(f.dir->exists(e.name));
-    const Spectrum s = decode_spectrum(f.dir->read(e.name));
+    ASSERT_TRUE(f.exists(e.name));
+    const Spectrum s = decode_spectrum(f.read(e.name));
     std::istringstream in(e.body);
     for (std::string line; std::getline(in, line);) {
       const std::vector<std::string> w = split_words(line);
@@ -334,7 +354,7 @@ class GuideRunner {
     const std::vector<std::string> args(w.begin() + 1, w.end());
     if (program == "reducer" || program == "restorer") {
       const RunResult r = spectra_test::run_program(program == "reducer" ? REDUCER_PATH : RESTORER_PATH, args,
-                                                    f.dir->path(), input.value_or(""), no_input);
+                                                    f.path(), input.value_or(""), no_input);
       f.status = r.status;
       EXPECT_EQ(without_cr(r.out) + without_cr(r.err), shown);
     } else if (command == "echo $?") {
@@ -342,14 +362,14 @@ class GuideRunner {
     } else if (program == "cat" && !args.empty()) {
       std::string text;
       for (const auto& name : args) {
-        ASSERT_TRUE(f.dir->exists(name)) << name;
-        text += without_cr(f.dir->read(name));
+        ASSERT_TRUE(f.exists(name)) << name;
+        text += without_cr(f.read(name));
       }
       EXPECT_EQ(text, shown);
     } else if (program == "head" && args.size() == 3 && args[0] == "-n") {
-      ASSERT_TRUE(f.dir->exists(args[2]));
+      ASSERT_TRUE(f.exists(args[2]));
       std::vector<std::string> lines;
-      std::istringstream text(without_cr(f.dir->read(args[2])));
+      std::istringstream text(without_cr(f.read(args[2])));
       for (std::string l; std::getline(text, l);) lines.push_back(l + "\n");
       const std::size_t n = std::min<std::size_t>(std::stoul(args[1]), lines.size());
       std::string part;
@@ -359,9 +379,9 @@ class GuideRunner {
       static const std::regex range(R"(^(\d+),(\d+)p$)");
       std::smatch r;
       ASSERT_TRUE(std::regex_match(args[1], r, range)) << args[1];
-      ASSERT_TRUE(f.dir->exists(args[2]));
+      ASSERT_TRUE(f.exists(args[2]));
       const std::size_t from = std::stoul(r[1]), to = std::stoul(r[2]);
-      std::istringstream text(without_cr(f.dir->read(args[2])));
+      std::istringstream text(without_cr(f.read(args[2])));
       std::string part;
       std::size_t number = 0;
       for (std::string l; std::getline(text, l);)
@@ -370,26 +390,28 @@ class GuideRunner {
     } else if (program == "hexdump" && args.size() == 2 && args[0] == "-C") {
       check_dump(f, args[1], shown);
     } else if (program == "wc" && args.size() == 2 && args[0] == "-c") {
-      ASSERT_TRUE(f.dir->exists(args[1]));
-      EXPECT_EQ(std::to_string(std::filesystem::file_size(f.dir->path() / args[1])) + " " + args[1] + "\n", shown);
+      ASSERT_TRUE(f.exists(args[1]));
+      EXPECT_EQ(std::to_string(std::filesystem::file_size(f.path() / args[1])) + " " + args[1] + "\n", shown);
     } else if (program == "ls" && args.empty()) {
       std::set<std::string> names;
-      for (const auto& entry : std::filesystem::directory_iterator(f.dir->path()))
+      for (const auto& entry : std::filesystem::directory_iterator(f.path()))
         names.insert(entry.path().filename().string());
       const std::vector<std::string> listed = split_words(shown);
       EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), names);
     } else if (program == "rm" && !args.empty()) {
-      for (const auto& name : args) EXPECT_TRUE(std::filesystem::remove(f.dir->path() / name)) << name;
+      for (const auto& name : args) EXPECT_TRUE(std::filesystem::remove(f.path() / name)) << name;
       EXPECT_EQ(shown, "");
     } else if (program == "cp" && args.size() == 2) {
-      std::filesystem::copy_file(f.dir->path() / args[0], f.dir->path() / args[1],
-                                 std::filesystem::copy_options::overwrite_existing);
+      const std::filesystem::path from = f / args[0];
+      const std::filesystem::path to = args[1] == "." ? f / from.filename().string() : f / args[1];
+      std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
       EXPECT_EQ(shown, "");
     } else {
       ADD_FAILURE() << "the guide's sessions cannot run this command";
     }
   }
 
+  TempDir root_;
   std::map<std::string, Folder> folders_;
 };
 
