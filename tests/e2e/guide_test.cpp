@@ -14,6 +14,10 @@
 //   bytes NAME      the block is a file's bytes as "hexdump -C" shows them;
 //   shows NAME      the block is what the text file NAME holds now;
 //   points NAME     rows "point x value" of the spectrum file NAME;
+//   regions NAME    (a Markdown table, not a fenced block) the regions of
+//                   the folder's one-job control files and of its table
+//                   NAME, one row each, in the columns that check_regions
+//                   names;
 //   session         lines "$ command", each followed by what the command
 //                   writes (standard output, then standard error).
 
@@ -82,7 +86,7 @@ std::vector<Example> read_examples() {
   EXPECT_TRUE(in) << "cannot read " << GUIDE;
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  const std::regex marker(R"(^<!-- example: (\S+) (file|bytes|shows|points|session)( \S+)?( lf)? -->$)");
+  const std::regex marker(R"(^<!-- example: (\S+) (file|bytes|shows|points|regions|session)( \S+)?( lf)? -->$)");
   std::vector<Example> examples;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find("<!-- example") == std::string::npos) continue;
@@ -104,6 +108,13 @@ std::vector<Example> read_examples() {
     }
     std::size_t j = i + 1;
     while (j < lines.size() && lines[j].empty()) ++j;
+    if (e.kind == "regions") {
+      for (; j < lines.size() && lines[j].rfind("|", 0) == 0; ++j) e.body += lines[j] + "\n";
+      if (e.body.empty()) ADD_FAILURE() << "guide line " << number << ": no table after the marker";
+      else examples.push_back(e);
+      i = j;
+      continue;
+    }
     if (j >= lines.size() || lines[j].rfind("```", 0) != 0) {
       ADD_FAILURE() << "guide line " << number << ": no fenced block after the marker";
       continue;
@@ -256,6 +267,8 @@ class GuideRunner {
       EXPECT_EQ(without_cr(f.read(e.name)), e.body);
     } else if (e.kind == "points") {
       check_points(f, e);
+    } else if (e.kind == "regions") {
+      check_regions(f, e);
     } else {
       run_session(f, e);
     }
@@ -314,6 +327,97 @@ class GuideRunner {
       const double spacing = s.points > 1 ? (s.firstx - s.lastx) / (s.points - 1) : 0.0;
       EXPECT_EQ(w[1], format("%.2f", s.firstx - (p - 1) * spacing)) << line;
       EXPECT_EQ(w[2], format("%.6g", s.values[static_cast<std::size_t>(p - 1)])) << line;
+    }
+  }
+
+  // The words of a control file's lines, line by line.
+  static std::vector<std::vector<std::string>> control_lines(const Folder& f, const std::string& name) {
+    std::vector<std::vector<std::string>> out;
+    std::istringstream in(without_cr(f.read(name)));
+    for (std::string line; std::getline(in, line);) out.push_back(split_words(line));
+    return out;
+  }
+
+  // The numbers of a text, in order ("x" and "×" are not numbers).
+  static std::vector<double> numbers(const std::string& text) {
+    static const std::regex number(R"(-?\d+(\.\d+)?)");
+    std::vector<double> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
+      out.push_back(std::stod(it->str()));
+    return out;
+  }
+
+  // A table of regions with the columns: region | reducer: start, end,
+  // factor | STEP | kept from, to (cm-1) | positions | rows of the table
+  // ("r1 to r2, xe X: " and a sum of counts such as "9 × 17 + 16") | NPTS.
+  // Each row is checked against the restorer's control file (NPTS, STEP,
+  // X0 and the spacing), the reducer's (the factor) and the table's rows
+  // (their number of values, xe and x).
+  static void check_regions(const Folder& f, const Example& e) {
+    const auto reducer = control_lines(f, "reducer.asc");
+    const auto restorer = control_lines(f, "restorer.asc");
+    ASSERT_GE(restorer.size(), 7u);
+    const double X0 = std::stod(restorer[4].at(0));
+    const double spacing = std::stod(restorer[4].at(1)) / 16384.0 * std::pow(2.0, std::stoi(restorer[4].at(2)));
+    std::vector<std::vector<std::string>> rows;  // the table's lines, line 1 the header
+    {
+      std::istringstream in(without_cr(f.read(e.name)));
+      for (std::string line; std::getline(in, line);) rows.push_back(split_words(line));
+    }
+    long last = 0;
+    std::istringstream in(e.body);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> cells;
+      for (std::size_t at = 1; at < line.size();) {
+        const std::size_t bar = line.find('|', at);
+        cells.push_back(line.substr(at, bar - at));
+        at = bar + 1;
+      }
+      if (cells.size() != 7 || numbers(cells[0]).size() != 1) continue;  // headings, rules
+      SCOPED_TRACE(line);
+      const int i = static_cast<int>(numbers(cells[0])[0]);
+      ASSERT_GE(i, 1);
+      ASSERT_LT(static_cast<std::size_t>(6 + i), restorer.size());
+      const std::vector<std::string>& given = restorer[static_cast<std::size_t>(6 + i)];
+      const long npts = std::stol(given.at(0)), step = std::stol(given.at(1));
+      EXPECT_EQ(numbers(cells[2]), std::vector<double>{static_cast<double>(step)});
+      EXPECT_EQ(numbers(cells[6]), std::vector<double>{static_cast<double>(npts)});
+      const std::vector<double> factor = numbers(cells[1]);
+      ASSERT_FALSE(factor.empty());
+      const std::vector<std::string>& region_line = reducer.at(static_cast<std::size_t>(6 + i));
+      EXPECT_EQ(factor.back(), std::stod(region_line.at(2)));
+      const long first = i == 1 ? 1 : last + step;
+      last = first + (npts - 1) * step;
+      EXPECT_EQ(numbers(cells[4]), (std::vector<double>{static_cast<double>(first), static_cast<double>(last)}));
+      const std::vector<double> kept = numbers(cells[3]);
+      ASSERT_EQ(kept.size(), 2u);
+      EXPECT_NEAR(kept[0], X0 - (first - 1) * spacing, 1e-6);
+      EXPECT_NEAR(kept[1], X0 - (last - 1) * spacing, 1e-6);
+      // "r1 to r2, xe X: terms", the terms a sum of products.
+      const std::size_t colon = cells[5].find(':');
+      ASSERT_NE(colon, std::string::npos);
+      const std::vector<double> head = numbers(cells[5].substr(0, colon));
+      ASSERT_EQ(head.size(), 3u);
+      double sum = 0;
+      std::istringstream terms(cells[5].substr(colon + 1));
+      for (std::string term; std::getline(terms, term, '+');) {
+        double product = 1;
+        for (double n : numbers(term)) product *= n;
+        sum += product;
+      }
+      EXPECT_EQ(sum, static_cast<double>(npts));
+      const auto r1 = static_cast<std::size_t>(head[0]), r2 = static_cast<std::size_t>(head[1]);
+      ASSERT_GE(r1, 2u);
+      ASSERT_LE(r2, rows.size());
+      long values = 0;
+      for (std::size_t r = r1; r <= r2; ++r) {
+        ASSERT_GE(rows[r - 1].size(), 4u);
+        EXPECT_EQ(std::stod(rows[r - 1][1]), head[2]) << "xe of row " << r;
+        values += static_cast<long>(rows[r - 1].size()) - 3;
+      }
+      EXPECT_EQ(values, npts);
+      EXPECT_NEAR(std::stod(rows[r1 - 1][0]), kept[0], 1e-6);
+      EXPECT_EQ(head[2], std::round(std::log2(factor.back())));
     }
   }
 
