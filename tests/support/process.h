@@ -4,6 +4,7 @@
 // exit status.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 // the terminal is put in raw output mode so the bytes come through as written).
 RunResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& dir, const std::vector<std::string>& lines);
+
+// Runs program as a user without special rights, for the cases that file
+// permissions must stop: directly, or, for root (whom permissions do not
+// stop), as user "nobody" through setpriv, with dir opened to every user.
+// Nothing when neither is possible.
+std::optional<RunResult> run_unprivileged(const std::string& program, const std::vector<std::string>& args,
+                                          const std::filesystem::path& dir, const std::string& input = "");
 
 // Little helpers for building expected bytes.
 std::string crlf(const std::string& text_with_lf);
