@@ -46,7 +46,7 @@ std::string spectrum_file_bytes(const SpectrumFile& s) {
   out.push_back(static_cast<char>(s.flags));
   out.push_back(static_cast<char>(s.version));
   put_le16(out, static_cast<std::uint16_t>(s.yexp));
-  put_le32(out, std::bit_cast<std::uint32_t>(s.count < 0.0f ? static_cast<float>(s.v.size()) : s.count));
+  put_le32(out, std::bit_cast<std::uint32_t>(s.count.value_or(static_cast<float>(s.v.size()))));
   put_le32(out, std::bit_cast<std::uint32_t>(s.firstx));
   put_le32(out, std::bit_cast<std::uint32_t>(s.lastx));
   out.push_back(static_cast<char>(s.xunit));

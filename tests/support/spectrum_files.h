@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ struct SpectrumFile {
   std::uint8_t flags = 0x00;
   std::uint8_t version = 0x4D;
   std::int16_t yexp = 0;        // a value is V * 2^(yexp - 32)
-  float count = -1.0f;          // the header's point count; building with a count below 0 writes v.size()
+  std::optional<float> count;   // the header's point count; none: v.size()
   float firstx = 0.0f;
   float lastx = 0.0f;
   std::uint8_t xunit = 1;
