@@ -271,20 +271,22 @@ TEST(Reducer, NoJobs) {
 // One run whose end is not the plain stop, or whose tables are checked file by file.
 struct EndCase {
   std::string name;
-  std::string control;
+  std::optional<std::string> control;  // nullopt: no control file
   std::map<std::string, std::string> spectra;
   int status;
   std::string out;
   std::string err;
   std::map<std::string, std::optional<std::string>> tables;  // nullopt: no such file
+  std::vector<std::string> args = {};  // the command line
+  std::string input = {};              // standard input
 };
 
 void check_end(const EndCase& c) {
   SCOPED_TRACE(c.name);
   TempDir dir;
-  dir.write("reducer.asc", c.control);
+  if (c.control) dir.write("reducer.asc", *c.control);
   for (const auto& [name, bytes] : c.spectra) dir.write(name, bytes);
-  const RunResult r = run_reducer(dir);
+  const RunResult r = spectra_test::run_program(REDUCER_PATH, c.args, dir.path(), c.input);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
@@ -417,6 +419,75 @@ TEST(Reducer, TheHeaderLineIsWrittenBeforeTheSpectrumIsRead) {
   EXPECT_EQ(dir.read("t.txt"), HEADER_KE);
   EXPECT_TRUE(dir.exists("missing.spc"));
   EXPECT_EQ(dir.read("missing.spc"), "");
+}
+
+// The text with the last occurrence of from replaced by to.
+std::string replaced_last(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.rfind(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(Reducer, AMissingControlFileIsCreatedEmptyAndEndsTheRunAtItsFirstRead) {
+  check_end({"no reducer.asc", std::nullopt, {{"in.spc", positions_spectrum()}}, 1, "",
+             spectra_test::io_report("F6501", "READ", "reducer.asc", "end of file encountered"),
+             {{"reducer.asc", ""}, {"out.txt", std::nullopt}}});
+}
+
+// Blank names come from the command-line arguments in the order the files
+// are opened, the table before the input spectrum, each argument once in
+// the run; with no argument left, from the question on the console.
+TEST(Reducer, BlankNamesFromTheArgumentsThenTheQuestion) {
+  Job blank = job_to(" ", " ");
+  Job blank_table = job_to(" ");
+  const std::string asked = spectra_test::name_question("8");
+  const std::string asked_spectrum = spectra_test::name_question("1");  // READSC's unit from the pool
+  const std::vector<EndCase> cases = {
+      {"both names from the arguments", control({blank}), {{"in.spc", positions_spectrum()}}, 0, stop_line, "",
+       {{"t.txt", TWO_REGIONS_TABLE_K}, {"in.spc", positions_spectrum()}}, {"t.txt", "in.spc"}},
+      {"the arguments go on from job to job", control({blank, blank_table}), {{"in.spc", positions_spectrum()}}, 0,
+       stop_line, "", {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", TWO_REGIONS_TABLE_K}},
+       {"t1.txt", "in.spc", "t2.txt"}},
+      {"both names asked", control({blank}), {{"in.spc", positions_spectrum()}}, 0,
+       asked + asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {}, "t.txt\r\nin.spc\r\n"},
+      {"the table from the argument, the spectrum asked", control({blank}), {{"in.spc", positions_spectrum()}}, 0,
+       asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {"t.txt"}, "in.spc\n"},
+      {"a blank answer is asked again", control({blank}), {{"in.spc", positions_spectrum()}}, 0,
+       asked + asked + asked + asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {},
+       "\n   \n t.txt \nin.spc\n"},
+      {"standard input ends before the table's name", control({blank}), {{"in.spc", positions_spectrum()}}, 1,
+       asked, spectra_test::io_report("F6501", "OPEN", "", "end of file encountered"), {{"in.spc", positions_spectrum()}}},
+  };
+  for (const EndCase& c : cases) check_end(c);
+}
+
+// A control line that cannot be read as its kind, or a control file that
+// ends inside a job, ends the run with the read's report; the tables of the
+// jobs before stay as written, and the failing job's table, connected only
+// after its region lines are read, is never made.
+TEST(Reducer, MalformedControlLinesEndTheRun) {
+  const std::string two_jobs = control({job_to("t1.txt"), job_to("t2.txt")});
+  auto report = [](const std::string& code, const std::string& text) {
+    return spectra_test::io_report(code, "READ", "reducer.asc", text);
+  };
+  const std::map<std::string, std::string> spectra = {{"in.spc", positions_spectrum()}};
+  const std::vector<EndCase> cases = {
+      {"a name without apostrophes", replaced_last(two_jobs, "'in.spc' 't2.txt'", "in.spc 't2.txt'"), spectra, 1,
+       "", report("F6505", "text value without apostrophes"),
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+      {"a decimal point in NJOB", "2.0" + two_jobs.substr(1), spectra, 1, "", report("F6101", "invalid integer"),
+       {{"t1.txt", std::nullopt}}},
+      {"a decimal point in NREG", replaced_last(two_jobs, "\r\n2\r\n", "\r\n2.\r\n"), spectra, 1, "",
+       report("F6101", "invalid integer"), {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+      {"the end of the file before the job's last region line", replaced_last(two_jobs, "1060 1012 4\r\n", ""),
+       spectra, 1, "", report("F6501", "end of file encountered"),
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+      {"the end of the file after the job's mode line", replaced_last(two_jobs, "16384\r\n2\r\n1095 1062 2\r\n"
+                                                                                "1060 1012 4\r\n", ""),
+       spectra, 1, "", report("F6501", "end of file encountered"),
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+  };
+  for (const EndCase& c : cases) check_end(c);
 }
 
 }  // namespace
