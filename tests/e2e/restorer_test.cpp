@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -474,6 +476,155 @@ TEST(Restorer, JobAtTheCapacity) {
   EXPECT_EQ(r.status, 0) << r.err;
   expected.pop_back();  // the last kept value is not written
   expect_spectrum(dir, "S.SPC", 1000.0f, 1000.0f - 16382.0f, job.title2, expected);
+}
+
+// ---------------------------------------------------------------------------
+// Runs that end otherwise, or take their names from elsewhere.
+
+// A spectrum file that the run must leave.
+struct Written {
+  std::string name;
+  float firstx, lastx;
+  std::string title2;
+  std::vector<double> values;
+};
+
+struct RunCase {
+  const char* name;
+  std::optional<std::string> control;  // nullopt: no control file
+  std::map<std::string, std::string> tables;
+  std::vector<std::string> args;  // the command line
+  std::string input;              // standard input
+  std::string out, err;
+  int status;
+  std::vector<Written> spectra;
+  std::map<std::string, std::optional<std::string>> files;  // byte for byte; nullopt: no such file
+};
+
+void check_run(const RunCase& c) {
+  SCOPED_TRACE(c.name);
+  TempDir dir;
+  if (c.control) dir.write("restorer.asc", *c.control);
+  for (const auto& [name, bytes] : c.tables) dir.write(name, bytes);
+  const RunResult r = spectra_test::run_program(RESTORER_PATH, c.args, dir.path(), c.input);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+  for (const Written& w : c.spectra) expect_spectrum(dir, w.name, w.firstx, w.lastx, w.title2, w.values);
+  for (const auto& [name, bytes] : c.files) {
+    if (bytes) {
+      EXPECT_EQ(dir.read(name), *bytes) << name;
+    } else {
+      EXPECT_FALSE(dir.exists(name)) << name;
+    }
+  }
+}
+
+// A job of one region of three values, step 1, from table to spectrum.
+Job small_job(const std::string& table, const std::string& spectrum) {
+  Job j;
+  j.table = table;
+  j.spectrum = spectrum;
+  j.regions = {{3, 1}};
+  return j;
+}
+
+// Its tables: the values 1, 2, 3 and 4, 5, 6, of which the first two are written.
+const std::string table_123 = crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3}));
+const std::string table_456 = crlf(header_ke + "\n" + row_k(1000, 0, 0, {4, 5, 6}));
+
+Written written_12(const std::string& name) { return {name, 1000.0f, 999.0f, "second title", {1, 2}}; }
+Written written_45(const std::string& name) { return {name, 1000.0f, 999.0f, "second title", {4, 5}}; }
+
+// The text with the last occurrence of from replaced by to.
+std::string replaced_last(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.rfind(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(Restorer, AMissingControlFileIsCreatedEmptyAndEndsTheRunAtItsFirstRead) {
+  check_run({"no restorer.asc", std::nullopt, {{"T1.TXT", table_123}}, {}, "", "",
+             spectra_test::io_report("F6501", "READ", "restorer.asc", "end of file encountered"), 1, {},
+             {{"restorer.asc", ""}, {"S1.SPC", std::nullopt}}});
+}
+
+// Blank names come from the command-line arguments in the order the files
+// are opened, the table before the spectrum file, each argument once in the
+// run; with no argument left, from the question on the console.
+TEST(Restorer, BlankNamesFromTheArgumentsThenTheQuestion) {
+  const std::string blank = control({small_job(" ", " ")});
+  const std::string asked_table = spectra_test::name_question("9");
+  const std::string asked_spectrum = spectra_test::name_question("15");  // SCWRITE's unit
+  const std::vector<RunCase> cases = {
+      {"both names from the arguments", blank, {{"T1.TXT", table_123}}, {"T1.TXT", "S1.SPC"}, "", stop_line, "", 0,
+       {written_12("S1.SPC")}, {{"T1.TXT", table_123}}},
+      {"the arguments go on from job to job", control({small_job(" ", " "), small_job("T2.TXT", " ")}),
+       {{"T1.TXT", table_123}, {"T2.TXT", table_456}}, {"T1.TXT", "S1.SPC", "S2.SPC"}, "", stop_line, "", 0,
+       {written_12("S1.SPC"), written_45("S2.SPC")}, {}},
+      {"both names asked", blank, {{"T1.TXT", table_123}}, {}, "T1.TXT\r\nS1.SPC\r\n",
+       asked_table + asked_spectrum + stop_line, "", 0, {written_12("S1.SPC")}, {}},
+      {"the table from the argument, the spectrum file asked", blank, {{"T1.TXT", table_123}}, {"T1.TXT"},
+       " S1.SPC\n", asked_spectrum + stop_line, "", 0, {written_12("S1.SPC")}, {}},
+      {"a blank answer is asked again", blank, {{"T1.TXT", table_123}}, {}, "\n \nT1.TXT\n\nS1.SPC\n",
+       asked_table + asked_table + asked_table + asked_spectrum + asked_spectrum + stop_line, "", 0,
+       {written_12("S1.SPC")}, {}},
+      {"standard input ends before the table's name", blank, {{"T1.TXT", table_123}}, {}, "", asked_table,
+       spectra_test::io_report("F6501", "OPEN", "", "end of file encountered"), 1, {}, {{"T1.TXT", table_123}}},
+  };
+  for (const RunCase& c : cases) check_run(c);
+}
+
+// A control line or a table item that cannot be read as its kind, or a
+// control file that ends inside a job, ends the run with the read's report;
+// the spectrum files of the jobs before stay as written.
+TEST(Restorer, MalformedLinesEndTheRun) {
+  const std::string two_jobs = control({small_job("T1.TXT", "S1.SPC"), small_job("T2.TXT", "S2.SPC")});
+  const std::map<std::string, std::string> tables = {{"T1.TXT", table_123}, {"T2.TXT", table_456}};
+  auto report = [](const std::string& code, const std::string& name, const std::string& text) {
+    return spectra_test::io_report(code, "READ", name, text);
+  };
+  const std::vector<RunCase> cases = {
+      {"a name without apostrophes", replaced_last(two_jobs, "'T2.TXT'", "T2.TXT"), tables, {}, "", "",
+       report("F6505", "restorer.asc", "text value without apostrophes"), 1, {written_12("S1.SPC")},
+       {{"S2.SPC", std::nullopt}}},
+      {"a decimal point in NJOB", "2.0" + two_jobs.substr(1), tables, {}, "", "",
+       report("F6101", "restorer.asc", "invalid integer"), 1, {}, {{"S1.SPC", std::nullopt}}},
+      {"a decimal point in NREG", replaced_last(two_jobs, "k\r\n1\r\n", "k\r\n1.\r\n"), tables, {}, "", "",
+       report("F6101", "restorer.asc", "invalid integer"), 1, {written_12("S1.SPC")}, {{"S2.SPC", std::nullopt}}},
+      {"the end of the file before the job's region line", replaced_last(two_jobs, "3 1\r\n", ""), tables, {}, "",
+       "", report("F6501", "restorer.asc", "end of file encountered"), 1, {written_12("S1.SPC")},
+       {{"S2.SPC", std::nullopt}}},
+      {"a decimal point in a table row's XE", two_jobs,
+       {{"T1.TXT", table_123}, {"T2.TXT", crlf(header_ke + "\n1000.00 0.5 0 4 5 6\n")}}, {}, "", "",
+       report("F6101", "T2.TXT", "invalid integer"), 1, {written_12("S1.SPC")}, {{"S2.SPC", std::nullopt}}},
+  };
+  for (const RunCase& c : cases) check_run(c);
+}
+
+// Arithmetic beyond the range of double precision ends the run with its
+// report; the spectrum files of the jobs before stay as written.
+TEST(Restorer, ArithmeticFailuresEndTheRun) {
+  const std::string pow_overflow = spectra_test::math_report("M6203", "pow: OVERFLOW error");
+  Job fill = small_job("T2.TXT", "S2.SPC");
+  fill.regions = {{3, 2}};
+  Job far = small_job("NEW.TXT", "S2.SPC");
+  far.axis = "1000.0 1.0 2000";
+  const std::vector<RunCase> cases = {
+      // Kept values 9.999e307, -9.999e307, 9.999e307 at 1, 3 and 5: the
+      // first segment's coefficient a, 3 × 9.999e307, overflows when stored.
+      {"an overflow while filling", control({small_job("T1.TXT", "S1.SPC"), fill}),
+       {{"T1.TXT", table_123}, {"T2.TXT", crlf(header_ke + "\n" + row_k(1000, 1, 304, {9999, -9999, 9999}))}}, {},
+       "", "", spectra_test::fp_overflow_report, 132, {written_12("S1.SPC")}, {{"S2.SPC", std::nullopt}}},
+      // The spacing is formed before the table is connected.
+      {"a huge XEXP: 2 to the power 2000", control({small_job("T1.TXT", "S1.SPC"), far}), {{"T1.TXT", table_123}},
+       {}, "", "", pow_overflow, 1, {written_12("S1.SPC")}, {{"NEW.TXT", std::nullopt}, {"S2.SPC", std::nullopt}}},
+      {"a huge row exponent: 10 to the power 400",
+       control({small_job("T1.TXT", "S1.SPC"), small_job("T2.TXT", "S2.SPC")}),
+       {{"T1.TXT", table_123}, {"T2.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 400, {4, 5, 6}))}}, {}, "", "",
+       pow_overflow, 1, {written_12("S1.SPC")}, {{"S2.SPC", std::nullopt}}},
+  };
+  for (const RunCase& c : cases) check_run(c);
 }
 
 }  // namespace
