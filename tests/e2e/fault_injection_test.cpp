@@ -1,8 +1,8 @@
 // Faults from real devices and the real file system, met by the real
 // programs: a full disk (/dev/full as an output name), a name in a missing
 // folder, a folder as a name, files that cannot be read. Each run must end
-// with its report on standard error and exit status 1 (or, where a library
-// routine's open is refused, that routine's stop message), and keep
+// with its report on standard error (or, where a library routine's open is
+// refused, that routine's stop message) and exit status 1, and keep
 // everything that was written before the fault.
 
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tests/support/expected_output.h"
@@ -36,6 +37,9 @@ void expect_disk_full(const RunResult& r, const std::string& name) {
   EXPECT_EQ(r.status, 1);
 }
 
+// A full standard output, met by the stop line or a stop message.
+const std::string CONSOLE_FULL = io_report("F6422", "WRITE", "CON", "disk full");
+
 // Twenty connections fill the table: a further connection finds no slot.
 // The plain connection reports it; READSC and SCWRITE take it as a refused
 // open and stop with their message. The files already connected are
@@ -51,8 +55,8 @@ TEST(TooManyConnections, TheTwentyFirstFindsNoSlot) {
   const std::vector<Case> cases = {
       {"a connection by name", 20, "connect", "", io_report("F6418", "OPEN", "X.TXT", "too many units connected"), 1},
       {"the twentieth still fits", 19, "connect", stop_line, "", 0},
-      {"READSC", 20, "readsc", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0},
-      {"SCWRITE", 20, "scwrite", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+      {"READSC", 20, "readsc", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1},
+      {"SCWRITE", 20, "scwrite", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
       {"SCWRITE with a slot left", 19, "scwrite", stop_line, "", 0},
   };
   for (const Case& c : cases) {
@@ -72,7 +76,7 @@ TEST(TooManyConnections, TheTwentyFirstFindsNoSlot) {
     if (std::string(c.action) == "scwrite") {
       // Written whole when it found a slot; otherwise nothing was written.
       const std::size_t size = dir.exists(name) ? dir.read(name).size() : 0;
-      EXPECT_EQ(size, c.status == 0 && c.out == stop_line ? 256u + 12u : 0u);
+      EXPECT_EQ(size, c.out == stop_line ? 256u + 12u : 0u);
     }
   }
 }
@@ -156,7 +160,7 @@ TEST(ReducerFaults, UnreadableFiles) {
   const std::vector<Case> cases = {
       {"the control file", "reducer.asc", "", io_report("F6414", "OPEN", "reducer.asc", "access denied"), 1, "-"},
       // READSC's refused open is its own stop; the table keeps its header line.
-      {"the input spectrum", "IN.SPC", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0, lines({header_ke})},
+      {"the input spectrum", "IN.SPC", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1, lines({header_ke})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,6 +179,37 @@ TEST(ReducerFaults, UnreadableFiles) {
     } else {
       EXPECT_EQ(dir.read("A.TXT"), c.table);
     }
+  }
+}
+
+// Standard output on a full disk: every job's table is written, the stop
+// line (or READSC's stop message) cannot be, and the run says so on
+// standard error; with standard error full as well, the status alone does.
+TEST(ReducerFaults, FullStandardOutput) {
+  const std::string first = good_table();
+  const std::string header = first.substr(0, first.find("\r\n") + 2);
+  struct Case {
+    const char* what;
+    std::string control;
+    std::string err_path;  // empty: captured
+    std::string err;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  const std::vector<Case> cases = {
+      {"the stop line", reducer_control({"A.TXT", "B.TXT"}), "", CONSOLE_FULL, {{"A.TXT", first}, {"B.TXT", first}}},
+      {"standard error full as well", reducer_control({"A.TXT", "B.TXT"}), "/dev/full", "",
+       {{"A.TXT", first}, {"B.TXT", first}}},
+      {"READSC's stop message", reducer_control({"A.TXT"}, "a.txt"), "", CONSOLE_FULL, {{"A.TXT", header}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("IN.SPC", ramp_spectrum());
+    dir.write("reducer.asc", c.control);
+    const RunResult r = spectra_test::run_writing_to(REDUCER_PATH, {}, dir.path(), "/dev/full", c.err_path);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(dir.read(name), bytes) << name;
   }
 }
 
@@ -204,7 +239,7 @@ TEST(RestorerFaults, SecondJobFailsFirstSpectrumKept) {
     const char* what;
     std::string table_name, out_name;
     bool make_folder;
-    std::string out, err;  // err empty: a full disk
+    std::string out, err;
     int status;
   };
   const std::vector<Case> cases = {
@@ -214,8 +249,8 @@ TEST(RestorerFaults, SecondJobFailsFirstSpectrumKept) {
       {"a folder as the table", "ADIR", "OUT2.SPC", true, "", io_report("F6414", "OPEN", "ADIR", "access denied"), 1},
       // SCWRITE's refused open is its own stop.
       {"the spectrum file in a missing folder", "T.TXT", "NODIR/O.SPC", false,
-       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
-      {"a folder as the spectrum file", "T.TXT", "ADIR", true, "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
+      {"a folder as the spectrum file", "T.TXT", "ADIR", true, "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,7 +259,7 @@ TEST(RestorerFaults, SecondJobFailsFirstSpectrumKept) {
     if (c.make_folder) std::filesystem::create_directory(dir / "ADIR");
     dir.write("restorer.asc", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job(c.table_name, c.out_name));
     const RunResult r = spectra_test::run_program(RESTORER_PATH, {}, dir.path());
-    if (c.err.empty() && c.status == 1) {
+    if (c.out_name == "/dev/full") {
       expect_disk_full(r, c.out_name);
     } else {
       EXPECT_EQ(r.out, c.out);
@@ -248,6 +283,42 @@ TEST(RestorerFaults, UnreadableTable) {
   EXPECT_EQ(r.err, io_report("F6414", "OPEN", "T.TXT", "access denied"));
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(dir.exists("OUT1.SPC"));
+}
+
+// Standard output on a full disk: the stop line, and each of SCWRITE's stop
+// messages, fails as a console write; the spectrum files are as without it.
+TEST(RestorerFaults, FullStandardOutput) {
+  const std::string first = good_spectrum();
+  const std::string zeros = lines({header_ke, " 100.00  1 -3 0 0 0", "  99.50  2 -3 0 0 0 0"});
+  struct Case {
+    const char* what;
+    std::string control, table;
+    std::string second;  // what OUT2.SPC holds ("-": no file)
+  };
+  const std::vector<Case> cases = {
+      {"the stop line", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job("T.TXT", "OUT2.SPC"),
+       table() + table(), spectra_test::without_stamp(first)},
+      {"the open refused", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job("T.TXT", "t.txt"),
+       table() + table(), "-"},
+      {"no value other than zero", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job("T.TXT", "OUT2.SPC"),
+       table() + zeros, std::string("\x00\x4D", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("T.TXT", c.table);
+    dir.write("restorer.asc", c.control);
+    const RunResult r = spectra_test::run_writing_to(RESTORER_PATH, {}, dir.path(), "/dev/full");
+    EXPECT_EQ(r.err, CONSOLE_FULL);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(spectra_test::without_stamp(dir.read("OUT1.SPC")), spectra_test::without_stamp(first));
+    if (c.second == "-") {
+      EXPECT_FALSE(dir.exists("OUT2.SPC"));
+    } else {
+      EXPECT_EQ(spectra_test::without_stamp(dir.read("OUT2.SPC")), c.second);
+    }
+    EXPECT_EQ(dir.read("T.TXT"), c.table);
+  }
 }
 
 }  // namespace
