@@ -457,6 +457,9 @@ TEST(Reducer, BlankNamesFromTheArgumentsThenTheQuestion) {
        "\n   \n t.txt \nin.spc\n"},
       {"standard input ends before the table's name", control({blank}), {{"in.spc", positions_spectrum()}}, 1,
        asked, spectra_test::io_report("F6501", "OPEN", "", "end of file encountered"), {{"in.spc", positions_spectrum()}}},
+      // READSC's open, which hands its failures back, is refused.
+      {"standard input ends before the spectrum's name", control({blank}), {{"in.spc", positions_spectrum()}}, 1,
+       asked_spectrum + "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", HEADER_KE}}, {"t.txt"}},
   };
   for (const EndCase& c : cases) check_end(c);
 }

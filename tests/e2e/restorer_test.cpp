@@ -594,6 +594,9 @@ TEST(Restorer, BlankNamesFromTheArgumentsThenTheQuestion) {
        {written_12("S1.SPC")}, {}},
       {"standard input ends before the table's name", blank, {{"T1.TXT", table_123}}, {}, "", asked_table,
        spectra_test::io_report("F6501", "OPEN", "", "end of file encountered"), 1, {}, {{"T1.TXT", table_123}}},
+      // SCWRITE's open, which hands its failures back, is refused.
+      {"standard input ends before the spectrum file's name", blank, {{"T1.TXT", table_123}}, {"T1.TXT"}, "",
+       asked_spectrum + "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1, {}, {{"T1.TXT", table_123}}},
   };
   for (const RunCase& c : cases) check_run(c);
 }
