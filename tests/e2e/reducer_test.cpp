@@ -276,7 +276,7 @@ struct EndCase {
   int status;
   std::string out;
   std::string err;
-  std::map<std::string, std::optional<std::string>> tables;  // nullopt: no such file
+  spectra_test::ExpectedFiles tables;
   std::vector<std::string> args = {};  // the command line
   std::string input = {};              // standard input
 };
@@ -290,13 +290,7 @@ void check_end(const EndCase& c) {
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
-  for (const auto& [name, table] : c.tables) {
-    if (table) {
-      EXPECT_EQ(dir.read(name), *table) << name;
-    } else {
-      EXPECT_FALSE(dir.exists(name)) << name;
-    }
-  }
+  spectra_test::expect_files(dir, c.tables);
 }
 
 Job job_to(const std::string& out, const std::string& in = "in.spc",

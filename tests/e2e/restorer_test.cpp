@@ -521,7 +521,7 @@ struct RunCase {
   std::string out, err;
   int status;
   std::vector<Written> spectra;
-  std::map<std::string, std::optional<std::string>> files;  // byte for byte; nullopt: no such file
+  spectra_test::ExpectedFiles files;
 };
 
 void check_run(const RunCase& c) {
@@ -534,13 +534,7 @@ void check_run(const RunCase& c) {
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.status, c.status);
   for (const Written& w : c.spectra) expect_spectrum(dir, w.name, w.firstx, w.lastx, w.title2, w.values);
-  for (const auto& [name, bytes] : c.files) {
-    if (bytes) {
-      EXPECT_EQ(dir.read(name), *bytes) << name;
-    } else {
-      EXPECT_FALSE(dir.exists(name)) << name;
-    }
-  }
+  spectra_test::expect_files(dir, c.files);
 }
 
 // A job of one region of three values, step 1, from table to spectrum.

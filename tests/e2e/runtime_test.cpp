@@ -41,6 +41,7 @@ RunResult run_typed(const TempDir& dir, const std::string& script, const std::ve
   return spectra_test::run_on_terminal(RUNTIME_DRIVER_PATH, {"scenario"}, dir.path(), lines);
 }
 
+// Files laid out before a run: each with its bytes, or a folder (nullopt).
 using Files = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 struct Case {
@@ -50,7 +51,7 @@ struct Case {
   std::string out;
   std::string err;
   int status;
-  Files after;  // nullopt: the file must not exist
+  spectra_test::ExpectedFiles after;
   std::vector<std::string> args = {};
   std::string input = {};
 };
@@ -66,14 +67,7 @@ void check(const Case& c) {
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.status, c.status);
-  for (const auto& [name, bytes] : c.after) {
-    if (!bytes) {
-      EXPECT_FALSE(dir.exists(name)) << name;
-      continue;
-    }
-    EXPECT_TRUE(dir.exists(name)) << name;
-    EXPECT_EQ(dir.read(name), *bytes) << name;
-  }
+  spectra_test::expect_files(dir, c.after);
 }
 
 std::string many_connections(int count) {

@@ -308,6 +308,8 @@ TEST(Readsc, AGoodHeaderWithYexpBeyondTheRangeAndNoValues) {
 
 // --------------------------------------------------------------- SCWRITE
 
+// Four values whose largest magnitude belongs to the negative -3.0, so YEXP
+// is 3 and SCALE 2^29; 0.001 is cut toward zero.
 Input worked_example() {
   Input in;
   in.NPOINT = 4;

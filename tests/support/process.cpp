@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -43,6 +45,17 @@ std::string TempDir::read(const std::string& name) const {
 }
 
 bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+void expect_files(const TempDir& dir, const ExpectedFiles& files) {
+  for (const auto& [name, bytes] : files) {
+    if (!bytes) {
+      EXPECT_FALSE(dir.exists(name)) << name;
+      continue;
+    }
+    EXPECT_TRUE(dir.exists(name)) << name;
+    EXPECT_EQ(dir.read(name), *bytes) << name;
+  }
+}
 
 namespace {
 

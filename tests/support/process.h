@@ -4,6 +4,7 @@
 // exit status.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// What a run must leave in a folder: each file byte for byte, or nothing
+// (nullopt) where no file of that name may exist.
+using ExpectedFiles = std::map<std::string, std::optional<std::string>>;
+void expect_files(const TempDir& dir, const ExpectedFiles& files);
 
 struct RunResult {
   std::string out;   // standard output, byte for byte
