@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <cstdint>
 #include <utility>
 #include <vector>
 

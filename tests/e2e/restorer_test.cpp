@@ -388,7 +388,7 @@ TEST(Restorer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
       {"the spectrum file named like the control file", "T.TXT", "restorer.asc",
        "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
       {"the table named like the control file", "RESTORER.ASC", "S.SPC", "",
-       "\r\nrun-time error F6413: OPEN(RESTORER.ASC)\r\n- file already connected to another unit\r\n", 1},
+       spectra_test::io_report("F6413", "OPEN", "RESTORER.ASC", "file already connected to another unit"), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

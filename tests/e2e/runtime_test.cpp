@@ -229,7 +229,7 @@ TEST(Connecting, ReadOnlyFallbackAndRefusedOpens) {
        {{"A", "a\r\n"}, {"B", "b\r\n"}}},
       {"a failed close after a failure keeps its status", {},
        "system close-eio\nconnect 8 text \"A\"\nwrite 8 \"a\"\ntrap divide\n", "",
-       "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n" +
+       spectra_test::fp_divide_report +
            io_report("F6421", "CLOSE", "A", "write refused"),
        131, {{"A", "a\r\n"}}},
       {"a failed close with hand-back", {},
@@ -367,9 +367,7 @@ TEST(StopAndReports, ArithmeticFailures) {
     std::string err;
     int status;
   };
-  auto math = [](const std::string& code, const std::string& text) {
-    return "\r\nrun-time error " + code + ": MATH\r\n- " + text + "\r\n";
-  };
+  const auto math = spectra_test::math_report;
   const std::vector<Arith> cases = {
       {"trap invalid", math("M6101", "floating-point error: invalid"), 129},
       {"trap x87-invalid", math("M6101", "floating-point error: invalid"), 129},
