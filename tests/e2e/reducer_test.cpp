@@ -303,7 +303,8 @@ Job job_to(const std::string& out, const std::string& in = "in.spc",
 }
 
 TEST(Reducer, ImpossibleReductionEndsTheRunInTheMiddleJob) {
-  const std::string rising = spectrum_bytes({8, 1000.0f, 1100.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
+  const std::string rising =
+      spectrum_bytes({8, 1000.0f, 1100.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
   std::vector<EndCase> cases = {
       {"x rising: negative spacing",
        control({job_to("t1.txt"), job_to("t2.txt", "up.spc"), job_to("t3.txt")}),
@@ -325,8 +326,10 @@ TEST(Reducer, ArithmeticFailuresEndTheRunBeforeTheRegionsRows) {
   const std::string& invalid = spectra_test::fp_invalid_report;
   const std::string one_point = spectrum_bytes({8, 1100.0f, 1000.0f, {256}});
   const std::string one_flat_point = spectrum_bytes({8, 1100.0f, 1100.0f, {256}});
-  const std::string flat = spectrum_bytes({8, 1000.0f, 1000.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
-  const std::string rising = spectrum_bytes({8, 1000.0f, 1100.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
+  const std::string flat =
+      spectrum_bytes({8, 1000.0f, 1000.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
+  const std::string rising =
+      spectrum_bytes({8, 1000.0f, 1100.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
   const std::vector<EndCase> cases = {
       {"one point: the spacing divides by zero",
        control({job_to("t.txt", "one.spc")}), {{"one.spc", one_point}}, 131, "", divide,
@@ -450,7 +453,8 @@ TEST(Reducer, BlankNamesFromTheArgumentsThenTheQuestion) {
        asked + asked + asked + asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {},
        "\n   \n t.txt \nin.spc\n"},
       {"standard input ends before the table's name", control({blank}), {{"in.spc", positions_spectrum()}}, 1,
-       asked, spectra_test::io_report("F6501", "OPEN", "", "end of file encountered"), {{"in.spc", positions_spectrum()}}},
+       asked, spectra_test::io_report("F6501", "OPEN", "", "end of file encountered"),
+       {{"in.spc", positions_spectrum()}}},
       // READSC's open, which hands its failures back, is refused.
       {"standard input ends before the spectrum's name", control({blank}), {{"in.spc", positions_spectrum()}}, 1,
        asked_spectrum + "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", HEADER_KE}}, {"t.txt"}},
