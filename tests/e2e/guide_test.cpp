@@ -28,7 +28,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,6 +40,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/spectrum_files.h"
 
 namespace {
 
@@ -190,38 +190,6 @@ std::optional<Dump> parse_dump(const std::string& text, std::string& problem) {
   return d;
 }
 
-// The spectrum file layout read independently of the library: little-endian
-// header fields, and each value a 32-bit integer with its high half first,
-// standing for the integer times 2^(exponent - 32).
-struct Spectrum {
-  int points = 0;
-  double firstx = 0, lastx = 0;
-  std::vector<double> values;
-};
-
-Spectrum decode_spectrum(const std::string& b) {
-  auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at))); };
-  auto le16 = [&](std::size_t at) { return byte(at) | (byte(at + 1) << 8); };
-  auto le32 = [&](std::size_t at) { return le16(at) | (le16(at + 2) << 16); };
-  auto real = [&](std::size_t at) {
-    const std::uint32_t bits = le32(at);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return static_cast<double>(f);
-  };
-  Spectrum s;
-  const int exponent = static_cast<std::int16_t>(le16(2));
-  s.points = static_cast<int>(real(4));
-  s.firstx = real(8);
-  s.lastx = real(12);
-  for (int i = 0; i < s.points; ++i) {
-    const std::size_t at = 256 + 4 * static_cast<std::size_t>(i);
-    const std::uint32_t v = (le16(at) << 16) | le16(at + 2);
-    s.values.push_back(std::ldexp(static_cast<double>(static_cast<std::int32_t>(v)), exponent - 32));
-  }
-  return s;
-}
-
 std::string format(const char* pattern, double v) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, pattern, v);
@@ -315,7 +283,10 @@ class GuideRunner {
   // headings.
   static void check_points(Folder& f, const Example& e) {
     ASSERT_TRUE(f.exists(e.name));
-    const Spectrum s = decode_spectrum(f.read(e.name));
+    const spectra_test::SpectrumFile s = spectra_test::parse_spectrum_file(f.read(e.name));
+    const std::vector<double> values = spectra_test::decoded_values(s);
+    const int points = static_cast<int>(s.count.value_or(0.0f));
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(points)) << "a file of the point count that its header gives";
     std::istringstream in(e.body);
     for (std::string line; std::getline(in, line);) {
       const std::vector<std::string> w = split_words(line);
@@ -323,10 +294,11 @@ class GuideRunner {
       ASSERT_EQ(w.size(), 3u) << line;
       const int p = std::stoi(w[0]);
       ASSERT_GE(p, 1) << line;
-      ASSERT_LE(p, s.points) << line;
-      const double spacing = s.points > 1 ? (s.firstx - s.lastx) / (s.points - 1) : 0.0;
-      EXPECT_EQ(w[1], format("%.2f", s.firstx - (p - 1) * spacing)) << line;
-      EXPECT_EQ(w[2], format("%.6g", s.values[static_cast<std::size_t>(p - 1)])) << line;
+      ASSERT_LE(p, points) << line;
+      const double firstx = s.firstx, lastx = s.lastx;
+      const double spacing = points > 1 ? (firstx - lastx) / (points - 1) : 0.0;
+      EXPECT_EQ(w[1], format("%.2f", firstx - (p - 1) * spacing)) << line;
+      EXPECT_EQ(w[2], format("%.6g", values[static_cast<std::size_t>(p - 1)])) << line;
     }
   }
 
