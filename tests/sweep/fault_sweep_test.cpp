@@ -1,0 +1,794 @@
+// Every file-system call of a run made to fail in turn. Each program runs a
+// realistic workload in process (several jobs and regions, modes "k", "n"
+// and "e", a table file shared by two jobs, an output left over from an
+// earlier run, and the bundled example), once cleanly and then once for
+// each kind of call, each way of failing and every N from 1 until the run
+// no longer reaches the N-th call of that kind:
+// - a call failing with ENOSPC, EIO or EACCES must end the run with the
+//   report of the operation that failed, naming its file, and exit status 1
+//   (READSC's and SCWRITE's refused opens with their stop messages); the
+//   files of everything finished before the failure stay byte for byte as in
+//   the clean run, and nothing is written after it but what the end of the
+//   process completes;
+// - a failure that the runtime is meant to absorb (an open refused once, then
+//   granted for reading only; READSC's close, handed back and ignored) must
+//   leave the run as it was, or end it where the read-only file is written;
+// - a short transfer or a call interrupted once (EINTR) must leave every
+//   output byte for byte as in the clean run.
+// The clock is fixed, so spectrum files compare whole.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/harness.h"
+#include "reducer/reducer_run.h"
+#include "restorer/restorer_run.h"
+#include "spectrum/connection.h"
+#include "spectrum/runtime.h"
+#include "tests/support/failing_system.h"
+#include "tests/support/process.h"
+
+// A run ends by jumping out of the program, as the process's exit would;
+// what the skipped frames had allocated is left behind by design.
+extern "C" const char* __lsan_default_suppressions() { return "leak:fuzz::run_in_process\n"; }
+
+namespace {
+
+using spectra_test::Call;
+using spectra_test::CallRecord;
+using spectra_test::FailingSystem;
+using spectra_test::Fault;
+using spectra_test::Injection;
+
+// Behaviour that another change brings: until it is in main, the sweep
+// expects what the runtime does now.
+// READSC's and SCWRITE's refused opens (and the other failing stops) end
+// with exit status 1.
+constexpr bool failing_stops_give_status_1 = false;
+// A stop line that cannot be written is reported as the console write's failure.
+constexpr bool stop_line_failure_reported = false;
+// A failed existence test is reported as the open's failure with its errno.
+constexpr bool existence_test_failure_reported = false;
+
+using Files = std::map<std::string, std::string>;
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// ---------------------------------------------------------------- workloads
+
+enum class Program { Reducer, Restorer };
+
+struct Workload {
+  std::string name;
+  Program program;
+  Files files;  // the working folder at the start
+  // Files opened by READSC (the reducer's inputs) or SCWRITE (the
+  // restorer's outputs): their refused opens end with the routine's stop.
+  std::set<std::string> spectrum_files;
+  // Run in place of the program when given.
+  std::function<void(spectrum::Runtime&)> body;
+};
+
+std::string control_name(const Workload& w) {
+  return w.program == Program::Reducer ? "reducer.asc" : "restorer.asc";
+}
+
+int job_count(const Workload& w) { return std::stoi(w.files.at(control_name(w))); }
+
+// The same workload with only its first jobs: the control file's first line
+// holds the number of jobs.
+Workload first_jobs(const Workload& w, int jobs) {
+  Workload part = w;
+  std::string& control = part.files[control_name(w)];
+  control = std::to_string(jobs) + control.substr(control.find("\r\n"));
+  return part;
+}
+
+// A spectrum file of evenly spaced points from first_x down to last_x, the
+// values y(x) coded with exponent 2 (every |y| below 2).
+std::string spectrum_file(int points, float first_x, float last_x, const std::function<double(double)>& y) {
+  std::string s(256, '\0');
+  s[1] = 0x4D;
+  s[2] = 2;
+  const float header[] = {static_cast<float>(points), first_x, last_x};
+  std::memcpy(&s[4], header, sizeof header);
+  s[16] = 1;
+  s[18] = static_cast<char>(0xCA);  // 1994-03-14 09:26
+  s[19] = 0x07;
+  s[20] = 3;
+  s[21] = 14;
+  s[22] = 9;
+  s[23] = 26;
+  std::memcpy(&s[24], " 4.00   ", 8);
+  std::memset(&s[64], ' ', 192);
+  const double spacing = (static_cast<double>(first_x) - last_x) / (points - 1);
+  for (int p = 0; p < points; ++p) {
+    const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(y(first_x - p * spacing) * 1073741824.0));
+    const char bytes[] = {static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24),
+                          static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    s.append(bytes, 4);
+  }
+  return s;
+}
+
+double band(double x, double centre, double width, double height) {
+  const double d = (x - centre) / width;
+  return height / (1.0 + d * d);
+}
+
+// Four jobs over two spectra: three regions in mode "k"; then mode "n" into
+// the same table; mode "e" into a table left longer by an earlier run; four
+// regions in mode "k" into a third table.
+Workload reducer_jobs() {
+  Workload w{"reducer, four jobs", Program::Reducer, {}, {"S1.SPC", "S2.SPC"}, {}};
+  w.files["S1.SPC"] = spectrum_file(700, 1699.0f, 1000.0f, [](double x) {
+    return 0.2 + band(x, 1500.0, 20.0, 0.9) + band(x, 1200.0, 5.0, 0.6) - 0.0001 * (x - 1000.0);
+  });
+  w.files["S2.SPC"] = spectrum_file(900, 3798.0f, 2000.0f, [](double x) {
+    return 0.1 + band(x, 3300.0, 80.0, 0.5) + band(x, 2900.0, 10.0, 1.2) + band(x, 2350.0, 4.0, 0.3);
+  });
+  std::string old;
+  for (int i = 0; i < 200; ++i) old += "an older table, longer than the new one\r\n";
+  w.files["T2.TXT"] = old;
+  w.files["reducer.asc"] = crlf_lines({
+      "4",
+      "S1 in three regions",
+      "mode k",
+      "'S1.SPC' 'T1.TXT'",
+      "k",
+      "16384.0",
+      "3",
+      "1690 1450 4",
+      "1450 1250 1",
+      "1250 1010 8",
+      "S2 in two regions",
+      "mode n, after the first table in the same file",
+      "'S2.SPC' 'T1.TXT'",
+      "n",
+      "16384.0",
+      "2",
+      "3790 3000 8",
+      "3000 2010 16",
+      "S1 again",
+      "mode e, over an older table",
+      "'S1.SPC' 'T2.TXT'",
+      "e",
+      "16384.0",
+      "2",
+      "1695 1300 2",
+      "1300 1005 4",
+      "S2 again",
+      "mode k, four regions",
+      "'S2.SPC' 'T3.TXT'",
+      "k",
+      "16384.0",
+      "4",
+      "3790 3500 4",
+      "3500 3100 8",
+      "3100 2800 2",
+      "2800 2020 32",
+  });
+  return w;
+}
+
+// One region of a restorer job: its count of kept values and step.
+struct Region {
+  int npts, step;
+};
+
+// A reduced table for the regions, with made-up values, in mode "k" (row
+// exponent -4) or "n" (values times 10000, five digits).
+std::string reduced_table(const std::vector<Region>& regions, bool mode_n, double x0, double spacing, int seed) {
+  std::string t = mode_n ? " cm-1  xe   0     1     2     3     4     5     6     7     8     9    10    11    12    13"
+                           "    14    15    16\r\n"
+                         : " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14"
+                           "   15   16\r\n";
+  int position = 1;
+  int k = seed;
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    const Region g = regions[r];
+    if (r > 0) position += g.step;
+    for (int first = 0; first < g.npts; first += 17) {
+      char lead[64];
+      std::snprintf(lead, sizeof lead, "%8.2f%3d", x0 - (position + first * g.step - 1) * spacing,
+                    static_cast<int>(r) + 1);
+      std::string row = lead;
+      if (!mode_n) row += " -4";
+      for (int i = first; i < g.npts && i < first + 17; ++i, ++k) {
+        const int v = 3000 + static_cast<int>(2500.0 * std::sin(k * 0.07)) + (k * 37) % 400;
+        char field[16];
+        std::snprintf(field, sizeof field, mode_n ? " %05d" : "%5d", v);
+        row += field;
+      }
+      t += row + "\r\n";
+    }
+    position += (g.npts - 1) * g.step;
+  }
+  return t;
+}
+
+std::vector<std::string> restorer_job(const std::string& table, const std::string& out, const char* mode,
+                                      const std::vector<Region>& regions) {
+  std::vector<std::string> lines = {" restored from " + table, " job writing " + out,
+                                    "'" + table + "' '" + out + "'", "1000.0 16384.0 -1", mode,
+                                    std::to_string(regions.size())};
+  for (const Region& g : regions) lines.push_back(std::to_string(g.npts) + " " + std::to_string(g.step));
+  return lines;
+}
+
+// Four jobs: two read the tables of R1.TXT in turn (modes "k" and "n"), the
+// third reads R2.TXT and writes over a longer spectrum file of an earlier
+// run, the fourth reads R1.TXT again from its start.
+Workload restorer_jobs() {
+  const std::vector<Region> first = {{120, 2}, {60, 4}, {80, 1}};
+  const std::vector<Region> second = {{150, 3}, {40, 2}};
+  const std::vector<Region> third = {{90, 2}, {30, 8}};
+  Workload w{"restorer, four jobs", Program::Restorer, {}, {"O1.SPC", "O2.SPC", "O3.SPC", "O4.SPC"}, {}};
+  w.files["R1.TXT"] = reduced_table(first, false, 1000.0, 0.5, 0) + reduced_table(second, true, 1000.0, 0.5, 500);
+  w.files["R2.TXT"] = reduced_table(third, false, 1000.0, 0.5, 900);
+  w.files["O3.SPC"] = std::string(5000, '\x11');
+  std::vector<std::string> control = {"4"};
+  for (const auto& job : {restorer_job("R1.TXT", "O1.SPC", "k", first), restorer_job("R1.TXT", "O2.SPC", "n", second),
+                          restorer_job("R2.TXT", "O3.SPC", "k", third), restorer_job("R1.TXT", "O4.SPC", "k", first)}) {
+    control.insert(control.end(), job.begin(), job.end());
+  }
+  w.files["restorer.asc"] = crlf_lines(control);
+  return w;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// ------------------------------------------------------------------- runs
+
+struct RunRecord {
+  fuzz::Outcome outcome;
+  Files files;  // the working folder at the end
+  std::vector<CallRecord> log;
+  std::optional<std::size_t> fired;  // log index of the call that met the fault
+};
+
+Files folder_files() {
+  Files files;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    if (e.is_regular_file()) files[e.path().filename().string()] = slurp(e.path());
+  }
+  return files;
+}
+
+// What the clean run left in each file after every call that changed it.
+struct History {
+  struct State {
+    std::size_t index;
+    std::optional<std::string> bytes;  // nullopt: no such file
+  };
+  std::map<std::string, std::vector<State>> states;
+};
+
+std::optional<std::string> file_bytes(const std::string& name) {
+  if (!std::filesystem::is_regular_file(name)) return std::nullopt;
+  return slurp(name);
+}
+
+class Sweeper {
+ public:
+  Sweeper() : system_(fuzz::sandbox_system()) {
+    system_.fix_clock({2026, 12, 31, 23, 59, 30, 0});
+  }
+
+  RunRecord run(const Workload& w, const Injection& injection, History* history = nullptr) {
+    fuzz::enter_workdir();
+    for (const auto& [name, bytes] : w.files) fuzz::put_file(name, bytes);
+    system_.arm(injection);
+    if (history != nullptr) {
+      system_.on_call([history](std::size_t index, const CallRecord& r) {
+        const bool changes = r.done && !r.path.empty() &&
+                             (r.call == Call::Open || r.call == Call::Write || r.call == Call::Truncate);
+        if (changes) history->states[r.path].push_back({index, file_bytes(r.path)});
+      });
+    } else {
+      system_.on_call(nullptr);
+    }
+    RunRecord result;
+    if (w.body) {
+      result.outcome = fuzz::run_in_process(w.body, &system_);
+    } else if (w.program == Program::Reducer) {
+      auto state = std::make_unique<reducer::ReducerRun>();
+      result.outcome = fuzz::run_in_process([&](spectrum::Runtime& rt) { state->run(rt); }, &system_);
+    } else {
+      auto state = std::make_unique<restorer::RestorerRun>();
+      result.outcome =
+          fuzz::run_in_process([&](spectrum::Runtime& rt) { restorer::run_restorer(rt, *state); }, &system_);
+    }
+    system_.on_call(nullptr);
+    result.files = folder_files();
+    result.log = system_.log();
+    if (system_.fired()) result.fired = system_.fired_index();
+    return result;
+  }
+
+  void limit_calls(std::size_t limit) { system_.limit_calls(limit); }
+
+ private:
+  FailingSystem system_;
+};
+
+// ----------------------------------------------------------------- oracle
+
+struct Errno {
+  int value;
+  const char* name;
+  int open_number;   // the error number of an open refused with it
+  int write_number;  // of a write, a cut or a close that fails with it
+};
+const Errno errnos[] = {
+    {ENOSPC, "ENOSPC", 6412, 6422},
+    {EIO, "EIO", 6412, 6421},
+    {EACCES, "EACCES", 6414, 6421},
+};
+
+std::string error_text(int number) {
+  switch (number) {
+    case 6412: return "invalid file request";
+    case 6414: return "access denied";
+    case 6415: return "file already exists";
+    case 6421: return "write refused";
+    case 6422: return "disk full";
+    case 6500: return "read refused";
+  }
+  return "?";
+}
+
+std::string report(int number, const std::string& operation, const std::string& name) {
+  return "\r\nrun-time error F" + std::to_string(number) + ": " + operation + "(" + name + ")\r\n- " +
+         error_text(number) + "\r\n";
+}
+
+const std::string STOP = "Stop - Program terminated.\r\n";
+
+// How a run with one failing call must end.
+struct Expected {
+  bool as_clean = false;  // the failure is absorbed: everything as in the clean run
+  std::string out, err;
+  int status = 1;
+  std::string why;  // which rule gave this
+  // The run ends at the failure: nothing is written to a file between the
+  // failing call and the report (or stop message) that tells it.
+  bool ends_at_failure = true;
+};
+
+// What the first jobs of a clean run leave, and the log index from which the
+// whole run goes on with the next job.
+struct Finished {
+  std::size_t from;
+  Files files;
+};
+
+// Everything known about the clean run.
+struct Reference {
+  RunRecord run;
+  History history;
+  const Workload* workload;
+  std::vector<Finished> finished;  // after job 1, 2, ..., all but the last
+
+  // What the jobs finished before the call at index left.
+  const Finished* finished_before(std::size_t index) const {
+    const Finished* last = nullptr;
+    for (const Finished& f : finished) {
+      if (f.from <= index) last = &f;
+    }
+    return last;
+  }
+
+  // Whether the clean run cuts or creates the file from index to before end.
+  bool renewed_between(const std::string& path, std::size_t from, std::size_t end) const {
+    for (std::size_t i = from; i < end && i < run.log.size(); ++i) {
+      const CallRecord& r = run.log[i];
+      if (r.path == path && (r.call == Call::Truncate || r.call == Call::Open)) return true;
+    }
+    return false;
+  }
+
+  const CallRecord& call(std::size_t index) const { return run.log[index]; }
+
+  // The next call on the same descriptor after index, before it is closed.
+  const CallRecord* next_on(std::size_t index) const {
+    const int fd = run.log[index].fd;
+    for (std::size_t i = index + 1; i < run.log.size(); ++i) {
+      if (run.log[i].fd == fd && run.log[i].call != Call::Open && run.log[i].call != Call::Stat) return &run.log[i];
+    }
+    return nullptr;
+  }
+
+  // Whether the descriptor that the open at index gave is written or cut
+  // before it is closed.
+  bool written_after_open(std::size_t index) const {
+    const int fd = run.log[index].fd;
+    for (std::size_t i = index + 1; i < run.log.size(); ++i) {
+      const CallRecord& r = run.log[i];
+      if (r.fd != fd || r.call == Call::Open || r.call == Call::Stat) continue;
+      if (r.call == Call::Close) return false;
+      if (r.call == Call::Write || r.call == Call::Truncate) return true;
+    }
+    return false;
+  }
+
+  bool stdout_written_before(std::size_t index) const {
+    for (std::size_t i = 0; i < index; ++i) {
+      if (run.log[i].call == Call::Write && run.log[i].fd == 1) return true;
+    }
+    return false;
+  }
+
+  bool exists_before(const std::string& path, std::size_t index) const { return state_before(path, index).has_value(); }
+
+  // The file as the clean run had it when the call at index was made.
+  std::optional<std::string> state_before(const std::string& path, std::size_t index) const {
+    std::optional<std::string> bytes;
+    const auto initial = workload->files.find(path);
+    if (initial != workload->files.end()) bytes = initial->second;
+    const auto it = history.states.find(path);
+    if (it != history.states.end()) {
+      for (const auto& s : it->second) {
+        if (s.index < index) bytes = s.bytes;
+      }
+    }
+    return bytes;
+  }
+};
+
+// The operation and error number with which a failing write, cut or seek of
+// a file is reported. Output reaches a file in whole buffers while a unit is
+// written, and the rest when it is closed: a write of less than a buffer is
+// the close's.
+std::string write_operation(const CallRecord& write) {
+  return write.count == spectrum::file_buffer_size ? "WRITE" : "CLOSE";
+}
+
+Expected expect_failure(const Reference& ref, std::size_t index, const Errno& e) {
+  const CallRecord& r = ref.call(index);
+  const Workload& w = *ref.workload;
+  const bool spectrum_file = w.spectrum_files.count(r.path) > 0;
+  const std::string stop_message = w.program == Program::Reducer ? "ERROR OPENING SPECTRUM FILE IN READSC\r\n"
+                                                                  : "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n";
+  Expected x;
+  const std::string out_before = ref.stdout_written_before(index) ? ref.run.outcome.out : "";
+  x.out = out_before;
+  auto refused_open = [&](int number, const std::string& why) {
+    x.why = why;
+    if (spectrum_file) {
+      x.out = stop_message;
+      x.status = failing_stops_give_status_1 ? 1 : 0;
+    } else {
+      x.err = report(number, "OPEN", r.path);
+    }
+  };
+  auto absorbed = [&](const std::string& why) {
+    x.as_clean = true;
+    x.out = ref.run.outcome.out;
+    x.err = ref.run.outcome.err;
+    x.status = ref.run.outcome.status;
+    x.why = why;
+  };
+  switch (r.call) {
+    case Call::Open:
+      // Refused for reading and writing, the open is granted for reading
+      // only: a file that is only read is read all the same, one that is
+      // written fails at its first write.
+      if (ref.written_after_open(index)) {
+        x.err = report(6421, "WRITE", r.path);
+        x.why = "open granted for reading only, then written";
+      } else {
+        absorbed("open granted for reading only, and only read");
+      }
+      break;
+    case Call::Stat:
+      if (existence_test_failure_reported) {
+        refused_open(e.open_number, "existence test failed");
+      } else if (ref.exists_before(r.path, index)) {
+        refused_open(6415, "existence test failed: the creation meets the file");
+      } else {
+        absorbed("existence test failed for a missing file, which is created");
+      }
+      break;
+    case Call::Read:
+      x.err = report(6500, "READ", r.path);
+      x.why = "read failed";
+      break;
+    case Call::Write:
+      if (r.fd == 1) {
+        x.why = "the stop line's write failed";
+        if (stop_line_failure_reported) {
+          x.err = report(e.write_number, "WRITE", "CON");
+        } else {
+          x.out = "";
+          x.status = 0;
+          x.ends_at_failure = false;
+        }
+      } else {
+        x.err = report(e.write_number, write_operation(r), r.path);
+        x.why = "write failed";
+      }
+      break;
+    case Call::Truncate:
+      x.err = report(e.write_number, "WRITE", r.path);
+      x.why = "cut at the first write failed";
+      break;
+    case Call::Seek: {
+      const CallRecord* next = ref.next_on(index);
+      if (next != nullptr && next->call == Call::Read) {
+        x.err = report(6500, "READ", r.path);
+      } else if (next != nullptr && next->call == Call::Write) {
+        x.err = report(e.write_number, write_operation(*next), r.path);
+      } else {
+        x.err = "(a seek before neither a read nor a write)";
+      }
+      x.why = "seek failed";
+      break;
+    }
+    case Call::Close:
+      if (spectrum_file && w.program == Program::Reducer) {
+        absorbed("READSC's close failed, handed back and ignored");
+      } else {
+        x.err = report(e.write_number, "CLOSE", r.path);
+        x.why = "close failed";
+      }
+      break;
+  }
+  return x;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string describe(const std::optional<std::string>& bytes) {
+  if (!bytes) return "(no file)";
+  return std::to_string(bytes->size()) + " bytes";
+}
+
+// Collects what went wrong, and shows the first few of each group.
+class Problems {
+ public:
+  void add(const std::string& group, const std::string& what) {
+    auto& n = counts_[group];
+    if (++n <= 3) ADD_FAILURE() << group << ": " << what;
+  }
+  ~Problems() {
+    for (const auto& [group, n] : counts_) {
+      if (n > 3) ADD_FAILURE() << group << ": " << n << " runs failed in all";
+    }
+  }
+
+ private:
+  std::map<std::string, int> counts_;
+};
+
+// Checks one run against what the clean run and the rule expect.
+void check(const Reference& ref, const RunRecord& run, const Expected& x, const std::string& group,
+           const std::string& title, Problems& problems) {
+  std::ostringstream bad;
+  if (run.outcome.status == FailingSystem::runaway_status) bad << "runaway run (too many calls)\n";
+  if (run.outcome.out != x.out) bad << "stdout " << testing::PrintToString(run.outcome.out) << ", expected "
+                                    << testing::PrintToString(x.out) << "\n";
+  if (run.outcome.err != x.err) bad << "stderr " << testing::PrintToString(run.outcome.err) << ", expected "
+                                    << testing::PrintToString(x.err) << "\n";
+  if (run.outcome.status != x.status) bad << "status " << run.outcome.status << ", expected " << x.status << "\n";
+
+  std::set<std::string> names;
+  for (const auto& [n, b] : ref.run.files) names.insert(n);
+  for (const auto& [n, b] : run.files) names.insert(n);
+  for (const auto& [n, b] : ref.workload->files) names.insert(n);
+  for (const std::string& name : names) {
+    std::optional<std::string> got, clean;
+    if (auto it = run.files.find(name); it != run.files.end()) got = it->second;
+    if (auto it = ref.run.files.find(name); it != ref.run.files.end()) clean = it->second;
+    if (x.as_clean || !run.fired) {
+      if (got != clean) bad << name << ": " << describe(got) << ", the clean run leaves " << describe(clean) << "\n";
+      continue;
+    }
+    // The file as it was when the call failed, or that with what the end
+    // of the process completed: never anything the clean run wrote later.
+    const std::optional<std::string> then = ref.state_before(name, *run.fired);
+    bool fine = got == then;
+    if (!fine && got && clean) fine = (!then || starts_with(*got, *then)) && starts_with(*clean, *got);
+    if (!fine) {
+      bad << name << ": " << describe(got) << "; when the call failed it held " << describe(then)
+          << ", the clean run leaves " << describe(clean) << "\n";
+    }
+    // Everything that the jobs finished before the failure wrote is there,
+    // unless a later job has cut or created the file anew since, or the
+    // failing call was the one to bring it to the file.
+    const Finished* done = ref.finished_before(*run.fired);
+    if (done != nullptr && name != ref.call(*run.fired).path) {
+      const auto it = done->files.find(name);
+      if (it != done->files.end() && !ref.renewed_between(name, done->from, *run.fired) &&
+          !(got && starts_with(*got, it->second))) {
+        bad << name << ": " << describe(got) << ", but the jobs finished before the failure left "
+            << it->second.size() << " bytes\n";
+      }
+    }
+  }
+
+  // Nothing is written to a file between the failure and its report (or
+  // the stop message).
+  // nor anything to the file whose call failed (output that could not be
+  // written is not tried again).
+  if (run.fired && !x.as_clean && x.ends_at_failure) {
+    const std::string& failed = run.log[*run.fired].path;
+    bool reported = false;
+    for (std::size_t i = *run.fired + 1; i < run.log.size(); ++i) {
+      const CallRecord& r = run.log[i];
+      if (r.call == Call::Write && (r.fd == 1 || r.fd == 2)) reported = true;
+      if ((r.call == Call::Write || r.call == Call::Truncate) && r.done && !r.path.empty() &&
+          (!reported || r.path == failed)) {
+        bad << (reported ? "after the report: " : "after the failure and before its report: ")
+            << spectra_test::call_name(r.call) << " of " << r.path << "\n";
+      }
+    }
+  }
+  if (!bad.str().empty()) problems.add(group, title + " (" + x.why + ")\n" + bad.str());
+}
+
+std::string call_title(const CallRecord& r) {
+  std::string t = std::string(spectra_test::call_name(r.call)) + " of " + (r.path.empty() ? "fd " + std::to_string(r.fd) : r.path);
+  if (r.call == Call::Read || r.call == Call::Write) t += " (" + std::to_string(r.count) + " bytes)";
+  return t;
+}
+
+// --------------------------------------------------------------- the sweep
+
+struct Tally {
+  int runs = 0;
+};
+
+// Every kind of call, every way of failing, every N.
+void sweep(Sweeper& sweeper, const Workload& w, Tally& tally, Problems& problems) {
+  Reference ref;
+  ref.workload = &w;
+  ref.run = sweeper.run(w, {}, &ref.history);
+  ASSERT_EQ(ref.run.outcome.status, 0) << w.name << ": the clean run fails\n" << ref.run.outcome.err;
+  ASSERT_EQ(ref.run.outcome.out, STOP) << w.name;
+  sweeper.limit_calls(4 * ref.run.log.size() + 100);
+  for (int jobs = 1; jobs < job_count(w); ++jobs) {
+    const RunRecord part = sweeper.run(first_jobs(w, jobs), {});
+    ASSERT_EQ(part.outcome.out, STOP) << w.name << ", first " << jobs << " jobs";
+    std::size_t stop = 0;
+    while (stop < part.log.size() && !(part.log[stop].call == Call::Write && part.log[stop].fd == 1)) ++stop;
+    Files files = part.files;
+    files[control_name(w)] = w.files.at(control_name(w));  // the one input that differs
+    ref.finished.push_back({stop, files});
+  }
+
+  struct Way {
+    Fault fault;
+    const Errno* error;
+  };
+  std::vector<Way> ways;
+  for (const Errno& e : errnos) ways.push_back({Fault::Fail, &e});
+  ways.push_back({Fault::Interrupt, nullptr});
+  ways.push_back({Fault::Short, nullptr});
+
+  int runs = 0;
+  for (Call call : spectra_test::all_calls) {
+    for (const Way& way : ways) {
+      if (way.fault == Fault::Short && call != Call::Read && call != Call::Write) continue;
+      const std::string group = w.name + ", " + std::string(spectra_test::call_name(call)) + " " +
+                                (way.error ? way.error->name : std::string(spectra_test::fault_name(way.fault)));
+      for (int n = 1;; ++n) {
+        const RunRecord run = sweeper.run(w, {call, n, way.fault, way.error ? way.error->value : 0});
+        ++runs;
+        if (!run.fired) {
+          Expected clean{true, ref.run.outcome.out, ref.run.outcome.err, ref.run.outcome.status, "never reached"};
+          check(ref, run, clean, group, "N = " + std::to_string(n), problems);
+          break;
+        }
+        const std::size_t f = *run.fired;
+        const std::string title = "N = " + std::to_string(n) + ", " + call_title(run.log[f]);
+        if (f >= ref.run.log.size() || ref.call(f).call != call || ref.call(f).path != run.log[f].path) {
+          problems.add(group, title + ": the run went another way than the clean run before the fault");
+          continue;
+        }
+        if (way.fault == Fault::Fail) {
+          check(ref, run, expect_failure(ref, f, *way.error), group, title, problems);
+        } else {
+          Expected clean{true, ref.run.outcome.out, ref.run.outcome.err, ref.run.outcome.status,
+                         "a call interrupted once or a short transfer changes nothing"};
+          check(ref, run, clean, group, title, problems);
+        }
+      }
+    }
+  }
+  std::string calls;
+  for (Call call : spectra_test::all_calls) {
+    int n = 0;
+    for (const CallRecord& r : ref.run.log) n += r.call == call;
+    calls += " " + std::string(spectra_test::call_name(call)) + " " + std::to_string(n);
+  }
+  std::printf("fault sweep, %s: %d runs (calls in the clean run:%s)\n", w.name.c_str(), runs, calls.c_str());
+  tally.runs += runs;
+}
+
+// The bundled example: the example generator's files, and the table that
+// the reducer makes of them for the restorer.
+struct Example {
+  Workload reducer, restorer;
+};
+
+Example bundled_example(Sweeper& sweeper) {
+  spectra_test::TempDir dir;
+  const spectra_test::RunResult made = spectra_test::run_program(MAKE_EXAMPLE_PATH, {dir.path().string()}, dir.path());
+  EXPECT_EQ(made.status, 0) << made.err;
+  Example ex;
+  ex.reducer = {"reducer, bundled example", Program::Reducer,
+                {{"reducer.asc", dir.read("reducer.asc")}, {"ir.spc", dir.read("ir.spc")}}, {"ir.spc"}, {}};
+  const RunRecord reduced = sweeper.run(ex.reducer, {});
+  EXPECT_EQ(reduced.outcome.status, 0) << reduced.outcome.err;
+  ex.restorer = {"restorer, bundled example", Program::Restorer,
+                 {{"restorer.asc", dir.read("restorer.asc")}, {"ir.txt", reduced.files.at("ir.txt")}}, {"back.spc"}, {}};
+  return ex;
+}
+
+TEST(FaultSweep, EveryCallOfEveryKindFailsInTurn) {
+  Sweeper sweeper;
+  const Example example = bundled_example(sweeper);
+  Tally tally;
+  Problems problems;
+  for (const Workload& w : {reducer_jobs(), restorer_jobs(), example.reducer, example.restorer}) {
+    SCOPED_TRACE(w.name);
+    sweep(sweeper, w, tally, problems);
+  }
+  std::printf("fault sweep: %d runs in all\n", tally.runs);
+}
+
+// A call that a signal interrupted is made again, whichever kind it is: a
+// file read, then written over from there, makes one call of every kind.
+TEST(InterruptedCall, IsMadeAgain) {
+  Workload w{"read, then written over", Program::Reducer, {{"F.BIN", "abcdef"}}, {}, {}};
+  w.body = [](spectrum::Runtime& rt) {
+    constexpr int unit = 10;
+    rt.connect(unit, "F.BIN", spectrum::Kind::Stream);
+    char two[2];
+    rt.read_bytes(unit, two, sizeof two);
+    rt.write_bytes(unit, "XY", 2);
+    rt.close(unit);
+    rt.stop();
+  };
+  Sweeper sweeper;
+  const RunRecord clean = sweeper.run(w, {});
+  ASSERT_EQ(clean.outcome.out, STOP) << clean.outcome.err;
+  ASSERT_EQ(clean.files.at("F.BIN"), "abXY");
+  for (Call call : spectra_test::all_calls) {
+    SCOPED_TRACE(std::string(spectra_test::call_name(call)));
+    const RunRecord run = sweeper.run(w, {call, 1, Fault::Interrupt, 0});
+    EXPECT_TRUE(run.fired);
+    EXPECT_EQ(run.outcome.out, clean.outcome.out);
+    EXPECT_EQ(run.outcome.err, "");
+    EXPECT_EQ(run.outcome.status, 0);
+    EXPECT_EQ(run.files, clean.files);
+  }
+}
+
+}  // namespace
