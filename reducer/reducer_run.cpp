@@ -91,7 +91,7 @@ void ReducerRun::run_job(Runtime& rt, std::int32_t job) {
   DELTAX = point_spacing(FIRSTX, LASTX, NPOINT);
   if (reduction_impossible(regions.XFACT[0], DELTAX)) {
     write_free(rt, spectrum::console_unit, {value(IMPOSSIBLE)});
-    rt.stop();
+    rt.stop_failed();
   }
   process_regions(rt, job);
 }

@@ -1,8 +1,8 @@
 // Faults from real devices and the real file system, met by the real
 // programs: a full disk (/dev/full as an output name), a name in a missing
 // folder, a folder as a name, files that cannot be read. Each run must end
-// with its report on standard error and exit status 1 (or, where a library
-// routine's open is refused, that routine's stop message), and keep
+// with its report on standard error (or, where a library routine's open is
+// refused, that routine's stop message) and exit status 1, and keep
 // everything that was written before the fault.
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/process.h"
@@ -45,6 +46,9 @@ std::string report(const std::string& code, const std::string& operation, const 
   EXPECT_EQ(r.status, 1);
 }
 
+// A full standard output, met by the stop line or a stop message.
+const std::string CONSOLE_FULL = report("F6422", "WRITE", "CON", "disk full");
+
 // Runs the program as a user without special rights: directly, or, for
 // root (whom permissions do not stop), as "nobody" through setpriv.
 // Returns false when neither is possible.
@@ -75,8 +79,8 @@ TEST(TooManyConnections, TheTwentyFirstFindsNoSlot) {
   const std::vector<Case> cases = {
       {"a connection by name", 20, "connect", "", report("F6418", "OPEN", "X.TXT", "too many units connected"), 1},
       {"the twentieth still fits", 19, "connect", STOP, "", 0},
-      {"READSC", 20, "readsc", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0},
-      {"SCWRITE", 20, "scwrite", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+      {"READSC", 20, "readsc", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1},
+      {"SCWRITE", 20, "scwrite", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
       {"SCWRITE with a slot left", 19, "scwrite", STOP, "", 0},
   };
   for (const Case& c : cases) {
@@ -96,7 +100,7 @@ TEST(TooManyConnections, TheTwentyFirstFindsNoSlot) {
     if (std::string(c.action) == "scwrite") {
       // Written whole when it found a slot; otherwise nothing was written.
       const std::size_t size = dir.exists(name) ? dir.read(name).size() : 0;
-      EXPECT_EQ(size, c.status == 0 && c.out == STOP ? 256u + 12u : 0u);
+      EXPECT_EQ(size, c.out == STOP ? 256u + 12u : 0u);
     }
   }
 }
@@ -192,7 +196,7 @@ TEST(ReducerFaults, UnreadableFiles) {
   const std::vector<Case> cases = {
       {"the control file", "reducer.asc", "", report("F6414", "OPEN", "reducer.asc", "access denied"), 1, "-"},
       // READSC's refused open is its own stop; the table keeps its header line.
-      {"the input spectrum", "IN.SPC", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0, header_ke},
+      {"the input spectrum", "IN.SPC", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1, header_ke},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,6 +214,37 @@ TEST(ReducerFaults, UnreadableFiles) {
     } else {
       EXPECT_EQ(dir.read("A.TXT"), c.table);
     }
+  }
+}
+
+// Standard output on a full disk: every job's table is written, the stop
+// line (or READSC's stop message) cannot be, and the run says so on
+// standard error; with standard error full as well, the status alone does.
+TEST(ReducerFaults, FullStandardOutput) {
+  const std::string first = good_table();
+  const std::string header = first.substr(0, first.find("\r\n") + 2);
+  struct Case {
+    const char* what;
+    std::string control;
+    std::string err_path;  // empty: captured
+    std::string err;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  const std::vector<Case> cases = {
+      {"the stop line", reducer_control({"A.TXT", "B.TXT"}), "", CONSOLE_FULL, {{"A.TXT", first}, {"B.TXT", first}}},
+      {"standard error full as well", reducer_control({"A.TXT", "B.TXT"}), "/dev/full", "",
+       {{"A.TXT", first}, {"B.TXT", first}}},
+      {"READSC's stop message", reducer_control({"A.TXT"}, "a.txt"), "", CONSOLE_FULL, {{"A.TXT", header}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("IN.SPC", ramp_spectrum());
+    dir.write("reducer.asc", c.control);
+    const RunResult r = spectra_test::run_writing_to(REDUCER_PATH, {}, dir.path(), "/dev/full", c.err_path);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(dir.read(name), bytes) << name;
   }
 }
 
@@ -252,7 +287,7 @@ TEST(RestorerFaults, SecondJobFailsFirstSpectrumKept) {
     const char* what;
     std::string table_name, out_name;
     bool make_folder;
-    std::string out, err;  // err empty: a full disk
+    std::string out, err;
     int status;
   };
   const std::vector<Case> cases = {
@@ -262,8 +297,8 @@ TEST(RestorerFaults, SecondJobFailsFirstSpectrumKept) {
       {"a folder as the table", "ADIR", "OUT2.SPC", true, "", report("F6414", "OPEN", "ADIR", "access denied"), 1},
       // SCWRITE's refused open is its own stop.
       {"the spectrum file in a missing folder", "T.TXT", "NODIR/O.SPC", false,
-       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
-      {"a folder as the spectrum file", "T.TXT", "ADIR", true, "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
+      {"a folder as the spectrum file", "T.TXT", "ADIR", true, "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,7 +307,7 @@ TEST(RestorerFaults, SecondJobFailsFirstSpectrumKept) {
     if (c.make_folder) std::filesystem::create_directory(dir / "ADIR");
     dir.write("restorer.asc", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job(c.table_name, c.out_name));
     const RunResult r = spectra_test::run_program(RESTORER_PATH, {}, dir.path());
-    if (c.err.empty() && c.status == 1) {
+    if (c.out_name == "/dev/full") {
       expect_disk_full(r, c.out_name);
     } else {
       EXPECT_EQ(r.out, c.out);
@@ -295,6 +330,42 @@ TEST(RestorerFaults, UnreadableTable) {
   EXPECT_EQ(r.err, report("F6414", "OPEN", "T.TXT", "access denied"));
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(dir.exists("OUT1.SPC"));
+}
+
+// Standard output on a full disk: the stop line, and each of SCWRITE's stop
+// messages, fails as a console write; the spectrum files are as without it.
+TEST(RestorerFaults, FullStandardOutput) {
+  const std::string first = good_spectrum();
+  const std::string zeros = lines({HEADER_K, " 100.00  1 -3 0 0 0", "  99.50  2 -3 0 0 0 0"});
+  struct Case {
+    const char* what;
+    std::string control, table;
+    std::string second;  // what OUT2.SPC holds ("-": no file)
+  };
+  const std::vector<Case> cases = {
+      {"the stop line", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job("T.TXT", "OUT2.SPC"),
+       table() + table(), without_stamp(first)},
+      {"the open refused", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job("T.TXT", "t.txt"),
+       table() + table(), "-"},
+      {"no value other than zero", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job("T.TXT", "OUT2.SPC"),
+       table() + zeros, std::string("\x00\x4D", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("T.TXT", c.table);
+    dir.write("restorer.asc", c.control);
+    const RunResult r = spectra_test::run_writing_to(RESTORER_PATH, {}, dir.path(), "/dev/full");
+    EXPECT_EQ(r.err, CONSOLE_FULL);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(without_stamp(dir.read("OUT1.SPC")), without_stamp(first));
+    if (c.second == "-") {
+      EXPECT_FALSE(dir.exists("OUT2.SPC"));
+    } else {
+      EXPECT_EQ(without_stamp(dir.read("OUT2.SPC")), c.second);
+    }
+    EXPECT_EQ(dir.read("T.TXT"), c.table);
+  }
 }
 
 #endif  // RESTORER_PATH

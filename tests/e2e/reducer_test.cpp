@@ -299,12 +299,12 @@ TEST(Reducer, ImpossibleReductionEndsTheRunInTheMiddleJob) {
       {"x rising: negative spacing",
        control({job_to("t1.txt"), job_to("t2.txt", "up.spc"), job_to("t3.txt")}),
        {{"in.spc", positions_spectrum()}, {"up.spc", rising}},
-       0, IMPOSSIBLE, "",
+       1, IMPOSSIBLE, "",
        {{"t1.txt", EXAMPLE_TABLE_K}, {"t2.txt", HEADER_KE}, {"t3.txt", std::nullopt}}},
       {"first factor below the spacing; later factors are not tested",
        control({job_to("t1.txt", "in.spc", {"1095 1062 0.99", "1060 1012 0.001"})}) + "garbage",
        {{"in.spc", positions_spectrum()}},
-       0, IMPOSSIBLE, "",
+       1, IMPOSSIBLE, "",
        {{"t1.txt", HEADER_KE}}},
   };
   for (const EndCase& c : cases) check_end(c);
@@ -387,7 +387,7 @@ TEST(Reducer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
   const std::vector<EndCase> cases = {
       // The table is connected and headed before the spectrum is opened, so
       // the refused open is READSC's own stop.
-      {"the input named like the job's table", own_table, {{"in.spc", positions_spectrum()}}, 0,
+      {"the input named like the job's table", own_table, {{"in.spc", positions_spectrum()}}, 1,
        "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", HEADER_KE}}},
       {"the table named like the control file", onto_control, {{"in.spc", positions_spectrum()}}, 1, "",
        "\r\nrun-time error F6413: OPEN(reducer.asc)\r\n- file already connected to another unit\r\n",

@@ -421,9 +421,9 @@ TEST(Restorer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
   };
   const std::vector<Case> cases = {
       // Unit 9 still holds the table when the spectrum file is opened.
-      {"the spectrum file named like the table", "T.TXT", "t.txt", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+      {"the spectrum file named like the table", "T.TXT", "t.txt", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
       {"the spectrum file named like the control file", "T.TXT", "restorer.asc",
-       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
       {"the table named like the control file", "RESTORER.ASC", "S.SPC", "",
        "\r\nrun-time error F6413: OPEN(RESTORER.ASC)\r\n- file already connected to another unit\r\n", 1},
   };
@@ -446,6 +446,29 @@ TEST(Restorer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
     EXPECT_EQ(dir.read("T.TXT"), table);
     EXPECT_FALSE(dir.exists("S.SPC"));
   }
+}
+
+// A job whose values are all zero cannot be stored: SCWRITE's stop ends the
+// run as a failure, the file keeping the two bytes written before the test,
+// and the later job is not run.
+TEST(Restorer, AllZeroSpectrumEndsTheRun) {
+  TempDir dir;
+  Job one, two, three;
+  one.regions = two.regions = three.regions = {{3, 1}};
+  one.table = "T1.TXT", one.spectrum = "S1.SPC";
+  two.table = "T2.TXT", two.spectrum = "S2.SPC";
+  three.table = "T1.TXT", three.spectrum = "S3.SPC";
+  dir.write("restorer.asc", control({one, two, three}));
+  dir.write("T1.TXT", crlf(header_k + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
+  dir.write("T2.TXT", crlf(header_k + "\n" + row_k(1000, 0, 0, {0, 0, 0})));
+  dir.write("S2.SPC", "an older and longer file");
+  const RunResult r = run(dir);
+  EXPECT_EQ(r.out, "NO VALUE GT ZERO\r\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  expect_spectrum(dir, "S1.SPC", 1000.0f, 999.0f, one.title2, {1, 2});
+  EXPECT_EQ(dir.read("S2.SPC"), std::string("\x00\x4D", 2));
+  EXPECT_FALSE(dir.exists("S3.SPC"));
 }
 
 struct RefusalCase {

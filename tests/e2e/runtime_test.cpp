@@ -211,6 +211,14 @@ TEST(Connecting, ReadOnlyFallbackAndRefusedOpens) {
       {"a file that appears between the test and the creation", {{"X.TXT", "there\r\n"}},
        "system vanishing\nconnect 8 text handback \"X.TXT\"\nconnect 8 text \"X.TXT\"\n", "connect 8: 6415\n",
        report("F6415", "OPEN", "X.TXT", "file already exists"), 1, {{"X.TXT", "there\r\n"}}},
+      // A failed existence test is the open's failure, numbered as an open
+      // failing with the same errno; the file is neither opened nor created.
+      {"an existence test that fails", {{"X.TXT", "there\r\n"}},
+       "system exists-errno 5\nconnect 8 text handback \"X.TXT\"\nconnect 8 text \"X.TXT\"\n", "connect 8: 6412\n",
+       report("F6412", "OPEN", "X.TXT", "invalid file request"), 1, {{"X.TXT", "there\r\n"}}},
+      {"an existence test refused for a missing file", {},
+       "system exists-errno 13\nconnect 8 stream handback \"Y.TXT\"\nconnect 8 text \"Y.TXT\"\n",
+       "connect 8: 6414\n", report("F6414", "OPEN", "Y.TXT", "access denied"), 1, {{"Y.TXT", std::nullopt}}},
       {"too many open files", {}, "system open-errno 24\nconnect 8 text handback \"x\"\nstop\n",
        "connect 8: 6417\n" + stop_line, "", 0, {}},
       {"a read-only file system", {}, "system open-errno 30\nconnect 8 text \"x\"\n", "",

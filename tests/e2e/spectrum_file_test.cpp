@@ -278,7 +278,9 @@ TEST(Readsc, FailuresEndTheRun) {
       {"no pool unit free", with(0.0f, 3, ""), "read-no-unit:IN.SPC", "",
        "\r\nREADSC: NO FREE UNIT FOR SPECTRUM FILE IN.SPC\r\n", 1},
       {"connected on another unit", with(0.0f, 3, ""), "read-other-unit:in.spc",
-       "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0},
+       "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1},
+      {"the existence test fails", with(0.0f, 3, ""), "read-blind:IN.SPC",
+       "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1},
       {"YEXP -96: SCALE overflows", with(0.0f, -96, ""), "read:IN.SPC", "", fp_report("04", "overflow"), 132},
       {"YEXP 182: SCALE zero", with(1.0f, 182, value_bytes(5)), "read:IN.SPC", "",
        fp_report("03", "divide by 0"), 131},
@@ -475,10 +477,12 @@ TEST(Scwrite, StopsAndFailures) {
   tiny.Y = {std::ldexp(1.0f, -98)};
   const std::string marks = bytes({0x00, 0x4D});
   const std::vector<Case> cases = {
-      {"every value zero", zeros, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 0, marks},
-      {"no points and YVAL(1) zero", zero_first, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 0, marks},
+      {"every value zero", zeros, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 1, marks},
+      {"no points and YVAL(1) zero", zero_first, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 1, marks},
       {"open refused", worked_example(), "write-other-unit:out.spc", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n",
-       "", 0, ""},
+       "", 1, ""},
+      {"the existence test fails", worked_example(), "write-blind:OUT.SPC",
+       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1, ""},
       {"more points than a record holds", too_many, "write:OUT.SPC", "",
        "\r\nSCWRITE: MORE THAN 16384 POINTS FOR SPECTRUM FILE OUT.SPC\r\n", 1, "old"},
       {"an infinite value", infinite, "write:OUT.SPC", "", fp_report("01", "invalid"), 129, marks},

@@ -107,8 +107,13 @@ void pump(int in_fd, const std::string& input, int out_fd, int err_fd, RunResult
 
 }  // namespace
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& dir, const std::string& input, bool stdin_is_null) {
+namespace {
+
+// Standard output and standard error go to their pipes, or to the named
+// files where a path is given.
+RunResult run_with(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& dir, const std::string& input, bool stdin_is_null,
+                   const std::string& out_path, const std::string& err_path) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe2(in_pipe, O_CLOEXEC) || ::pipe2(out_pipe, O_CLOEXEC) || ::pipe2(err_pipe, O_CLOEXEC))
     throw std::runtime_error("pipe failed");
@@ -123,8 +128,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     } else {
       ::dup2(in_pipe[0], 0);
     }
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
+    auto redirect = [](const std::string& path, int pipe_end, int fd) {
+      if (!path.empty()) pipe_end = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (pipe_end < 0) ::_exit(127);
+      ::dup2(pipe_end, fd);
+    };
+    redirect(out_path, out_pipe[1], 1);
+    redirect(err_path, err_pipe[1], 2);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     ::signal(SIGPIPE, SIG_DFL);
     ::execv(program.c_str(), argv.data());
@@ -140,6 +150,19 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   ::waitpid(pid, &raw, 0);
   r.status = decode_status(raw);
   return r;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& dir, const std::string& input, bool stdin_is_null) {
+  return run_with(program, args, dir, input, stdin_is_null, "", "");
+}
+
+RunResult run_writing_to(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir, const std::string& out_path,
+                         const std::string& err_path) {
+  return run_with(program, args, dir, "", false, out_path, err_path);
 }
 
 RunResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,

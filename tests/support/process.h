@@ -40,6 +40,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::filesystem::path& dir, const std::string& input = "",
                       bool stdin_is_null = false);
 
+// Runs program as run_program does (empty standard input), with standard
+// output written to out_path (such as /dev/full) in place of a pipe, and
+// standard error too when err_path is given; what goes there is not captured.
+RunResult run_writing_to(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir, const std::string& out_path,
+                         const std::string& err_path = "");
+
 // Runs program on a pseudo-terminal (standard input and output both the
 // terminal, standard error a pipe). The input is typed line by line, each
 // after the program has asked for more; the terminal's output is returned

@@ -56,16 +56,6 @@ using spectra_test::FailingSystem;
 using spectra_test::Fault;
 using spectra_test::Injection;
 
-// Behaviour that another change brings: until it is in main, the sweep
-// expects what the runtime does now.
-// READSC's and SCWRITE's refused opens (and the other failing stops) end
-// with exit status 1.
-constexpr bool failing_stops_give_status_1 = false;
-// A stop line that cannot be written is reported as the console write's failure.
-constexpr bool stop_line_failure_reported = false;
-// A failed existence test is reported as the open's failure with its errno.
-constexpr bool existence_test_failure_reported = false;
-
 using Files = std::map<std::string, std::string>;
 
 std::string crlf_lines(const std::vector<std::string>& lines) {
@@ -353,7 +343,6 @@ std::string error_text(int number) {
   switch (number) {
     case 6412: return "invalid file request";
     case 6414: return "access denied";
-    case 6415: return "file already exists";
     case 6421: return "write refused";
     case 6422: return "disk full";
     case 6500: return "read refused";
@@ -374,9 +363,6 @@ struct Expected {
   std::string out, err;
   int status = 1;
   std::string why;  // which rule gave this
-  // The run ends at the failure: nothing is written to a file between the
-  // failing call and the report (or stop message) that tells it.
-  bool ends_at_failure = true;
 };
 
 // What the first jobs of a clean run leave, and the log index from which the
@@ -442,8 +428,6 @@ struct Reference {
     return false;
   }
 
-  bool exists_before(const std::string& path, std::size_t index) const { return state_before(path, index).has_value(); }
-
   // The file as the clean run had it when the call at index was made.
   std::optional<std::string> state_before(const std::string& path, std::size_t index) const {
     std::optional<std::string> bytes;
@@ -480,7 +464,6 @@ Expected expect_failure(const Reference& ref, std::size_t index, const Errno& e)
     x.why = why;
     if (spectrum_file) {
       x.out = stop_message;
-      x.status = failing_stops_give_status_1 ? 1 : 0;
     } else {
       x.err = report(number, "OPEN", r.path);
     }
@@ -505,13 +488,7 @@ Expected expect_failure(const Reference& ref, std::size_t index, const Errno& e)
       }
       break;
     case Call::Stat:
-      if (existence_test_failure_reported) {
-        refused_open(e.open_number, "existence test failed");
-      } else if (ref.exists_before(r.path, index)) {
-        refused_open(6415, "existence test failed: the creation meets the file");
-      } else {
-        absorbed("existence test failed for a missing file, which is created");
-      }
+      refused_open(e.open_number, "existence test failed");
       break;
     case Call::Read:
       x.err = report(6500, "READ", r.path);
@@ -519,14 +496,8 @@ Expected expect_failure(const Reference& ref, std::size_t index, const Errno& e)
       break;
     case Call::Write:
       if (r.fd == 1) {
+        x.err = report(e.write_number, "WRITE", "CON");
         x.why = "the stop line's write failed";
-        if (stop_line_failure_reported) {
-          x.err = report(e.write_number, "WRITE", "CON");
-        } else {
-          x.out = "";
-          x.status = 0;
-          x.ends_at_failure = false;
-        }
       } else {
         x.err = report(e.write_number, write_operation(r), r.path);
         x.why = "write failed";
@@ -636,7 +607,7 @@ void check(const Reference& ref, const RunRecord& run, const Expected& x, const 
   // the stop message).
   // nor anything to the file whose call failed (output that could not be
   // written is not tried again).
-  if (run.fired && !x.as_clean && x.ends_at_failure) {
+  if (run.fired && !x.as_clean) {
     const std::string& failed = run.log[*run.fired].path;
     bool reported = false;
     for (std::size_t i = *run.fired + 1; i < run.log.size(); ++i) {
