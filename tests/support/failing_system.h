@@ -59,6 +59,8 @@ class FailingSystem : public spectrum::platform::System {
   // The log index of the call that met the fault.
   std::size_t fired_index() const { return *fired_index_; }
   const std::vector<CallRecord>& log() const { return log_; }
+  // The descriptors that opens gave and no close has released, with their names.
+  const std::map<int, std::string>& open_descriptors() const { return open_files_; }
   // Called after every counted call, with its log index.
   void on_call(std::function<void(std::size_t, const CallRecord&)> hook) { hook_ = std::move(hook); }
   // The clock always reads this time, so that two runs write the same bytes.

@@ -68,6 +68,7 @@ struct RunRecord {
   Files files;  // the working folder at the end
   std::vector<CallRecord> log;
   std::optional<std::size_t> fired;  // log index of the call that met the fault
+  std::map<int, std::string> left_open;  // descriptors that the run did not close
 };
 
 Files folder_files() {
@@ -125,6 +126,7 @@ class Sweeper {
     system_.on_call(nullptr);
     result.files = folder_files();
     result.log = system_.log();
+    result.left_open = system_.open_descriptors();
     if (system_.fired()) result.fired = system_.fired_index();
     return result;
   }
@@ -372,6 +374,11 @@ void check(const Reference& ref, const RunRecord& run, const Expected& x, const 
            const std::string& title, Problems& problems) {
   std::ostringstream bad;
   if (run.outcome.status == FailingSystem::runaway_status) bad << "runaway run (too many calls)\n";
+  // Every file is closed once by the end of the process, and only files are.
+  for (const auto& [fd, name] : run.left_open) bad << name << " left open\n";
+  for (const CallRecord& r : run.log) {
+    if (r.call == Call::Close && r.path.empty()) bad << "close of fd " << r.fd << ", which the run did not open\n";
+  }
   if (run.outcome.out != x.out) bad << "stdout " << testing::PrintToString(run.outcome.out) << ", expected "
                                     << testing::PrintToString(x.out) << "\n";
   if (run.outcome.err != x.err) bad << "stderr " << testing::PrintToString(run.outcome.err) << ", expected "
