@@ -4,9 +4,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,6 +45,17 @@ std::string TempDir::read(const std::string& name) const {
 }
 
 bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+void expect_files(const TempDir& dir, const ExpectedFiles& files) {
+  for (const auto& [name, bytes] : files) {
+    if (!bytes) {
+      EXPECT_FALSE(dir.exists(name)) << name;
+      continue;
+    }
+    EXPECT_TRUE(dir.exists(name)) << name;
+    EXPECT_EQ(dir.read(name), *bytes) << name;
+  }
+}
 
 namespace {
 
@@ -232,6 +246,17 @@ RunResult run_on_terminal(const std::string& program, const std::vector<std::str
   ::waitpid(pid, &raw, 0);
   r.status = decode_status(raw);
   return r;
+}
+
+std::optional<RunResult> run_unprivileged(const std::string& program, const std::vector<std::string>& args,
+                                          const std::filesystem::path& dir, const std::string& input) {
+  if (::geteuid() != 0) return run_program(program, args, dir, input);
+  const std::string setpriv = "/usr/bin/setpriv";
+  if (!std::filesystem::exists(setpriv)) return std::nullopt;
+  ::chmod(dir.c_str(), 0777);
+  std::vector<std::string> all = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program(setpriv, all, dir, input);
 }
 
 std::string crlf(const std::string& text_with_lf) {

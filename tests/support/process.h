@@ -4,6 +4,8 @@
 // exit status.
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,11 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// What a run must leave in a folder: each file byte for byte, or nothing
+// (nullopt) where no file of that name may exist.
+using ExpectedFiles = std::map<std::string, std::optional<std::string>>;
+void expect_files(const TempDir& dir, const ExpectedFiles& files);
 
 struct RunResult {
   std::string out;   // standard output, byte for byte
@@ -54,6 +61,13 @@ RunResult run_writing_to(const std::string& program, const std::vector<std::stri
 // the terminal is put in raw output mode so the bytes come through as written).
 RunResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& dir, const std::vector<std::string>& lines);
+
+// Runs program as a user without special rights, for the cases that file
+// permissions must stop: directly, or, for root (whom permissions do not
+// stop), as user "nobody" through setpriv, with dir opened to every user.
+// Nothing when neither is possible.
+std::optional<RunResult> run_unprivileged(const std::string& program, const std::vector<std::string>& args,
+                                          const std::filesystem::path& dir, const std::string& input = "");
 
 // Little helpers for building expected bytes.
 std::string crlf(const std::string& text_with_lf);

@@ -39,6 +39,7 @@
 #include "restorer/restorer_run.h"
 #include "spectrum/connection.h"
 #include "spectrum/runtime.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/failing_system.h"
 #include "tests/support/process.h"
 #include "tests/sweep/workloads.h"
@@ -163,11 +164,8 @@ std::string error_text(int number) {
 }
 
 std::string report(int number, const std::string& operation, const std::string& name) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": " + operation + "(" + name + ")\r\n- " +
-         error_text(number) + "\r\n";
+  return spectra_test::io_report("F" + std::to_string(number), operation, name, error_text(number));
 }
-
-const std::string STOP = "Stop - Program terminated.\r\n";
 
 // How a run with one failing call must end.
 struct Expected {
@@ -459,11 +457,11 @@ void sweep(Sweeper& sweeper, const Workload& w, Tally& tally, Problems& problems
   ref.workload = &w;
   ref.run = sweeper.run(w, {}, &ref.history);
   ASSERT_EQ(ref.run.outcome.status, 0) << w.name << ": the clean run fails\n" << ref.run.outcome.err;
-  ASSERT_EQ(ref.run.outcome.out, STOP) << w.name;
+  ASSERT_EQ(ref.run.outcome.out, spectra_test::stop_line) << w.name;
   sweeper.limit_calls(4 * ref.run.log.size() + 100);
   for (int jobs = 1; jobs < job_count(w); ++jobs) {
     const RunRecord part = sweeper.run(first_jobs(w, jobs), {});
-    ASSERT_EQ(part.outcome.out, STOP) << w.name << ", first " << jobs << " jobs";
+    ASSERT_EQ(part.outcome.out, spectra_test::stop_line) << w.name << ", first " << jobs << " jobs";
     std::size_t stop = 0;
     while (stop < part.log.size() && !(part.log[stop].call == Call::Write && part.log[stop].fd == 1)) ++stop;
     Files files = part.files;
@@ -560,7 +558,7 @@ TEST(InterruptedCall, IsMadeAgain) {
   const Workload w = read_then_written_over();
   Sweeper sweeper;
   const RunRecord clean = sweeper.run(w, {});
-  ASSERT_EQ(clean.outcome.out, STOP) << clean.outcome.err;
+  ASSERT_EQ(clean.outcome.out, spectra_test::stop_line) << clean.outcome.err;
   ASSERT_EQ(clean.files.at("F.BIN"), "abXY");
   for (Call call : spectra_test::all_calls) {
     SCOPED_TRACE(std::string(spectra_test::call_name(call)));

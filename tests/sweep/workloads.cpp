@@ -3,38 +3,25 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "spectrum/runtime.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/spectrum_files.h"
 
 namespace fault_sweep {
 namespace {
 
 // A spectrum file of evenly spaced points from first_x down to last_x, the
-// values y(x) coded with exponent 2 (every |y| below 2).
+// values y(x) coded with exponent 2 (every |y| below 2), truncated.
 std::string spectrum_file(int points, float first_x, float last_x, const std::function<double(double)>& y) {
-  std::string s(256, '\0');
-  s[1] = 0x4D;
-  s[2] = 2;
-  const float header[] = {static_cast<float>(points), first_x, last_x};
-  std::memcpy(&s[4], header, sizeof header);
-  s[16] = 1;
-  s[18] = static_cast<char>(0xCA);  // 1994-03-14 09:26
-  s[19] = 0x07;
-  s[20] = 3;
-  s[21] = 14;
-  s[22] = 9;
-  s[23] = 26;
-  std::memcpy(&s[24], " 4.00   ", 8);
-  std::memset(&s[64], ' ', 192);
+  spectra_test::SpectrumFile s;
+  s.yexp = 2;
+  s.firstx = first_x;
+  s.lastx = last_x;
+  s.resolution = " 4.00   ";
   const double spacing = (static_cast<double>(first_x) - last_x) / (points - 1);
-  for (int p = 0; p < points; ++p) {
-    const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(y(first_x - p * spacing) * 1073741824.0));
-    const char bytes[] = {static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24),
-                          static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-    s.append(bytes, 4);
-  }
-  return s;
+  for (int p = 0; p < points; ++p) s.v.push_back(static_cast<std::int32_t>(std::ldexp(y(first_x - p * spacing), 30)));
+  return spectra_test::spectrum_file_bytes(s);
 }
 
 double band(double x, double centre, double width, double height) {
@@ -50,10 +37,7 @@ struct Region {
 // A reduced table for the regions, with made-up values, in mode "k" (row
 // exponent -4) or "n" (values times 10000, five digits).
 std::string reduced_table(const std::vector<Region>& regions, bool mode_n, double x0, double spacing, int seed) {
-  std::string t = mode_n ? " cm-1  xe   0     1     2     3     4     5     6     7     8     9    10    11    12    13"
-                           "    14    15    16\r\n"
-                         : " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14"
-                           "   15   16\r\n";
+  std::string t = (mode_n ? spectra_test::header_n : spectra_test::header_ke) + "\r\n";
   int position = 1;
   int k = seed;
   for (std::size_t r = 0; r < regions.size(); ++r) {
@@ -89,12 +73,6 @@ std::vector<std::string> restorer_job(const std::string& table, const std::strin
 
 }  // namespace
 
-std::string crlf_lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
 std::string control_name(const Workload& w) {
   return w.program == Program::Reducer ? "reducer.asc" : "restorer.asc";
 }
@@ -121,7 +99,7 @@ Workload reducer_jobs() {
   std::string old;
   for (int i = 0; i < 200; ++i) old += "an older table, longer than the new one\r\n";
   w.files["T2.TXT"] = old;
-  w.files["reducer.asc"] = crlf_lines({
+  w.files["reducer.asc"] = spectra_test::lines({
       "4",
       "S1 in three regions",
       "mode k",
@@ -175,7 +153,7 @@ Workload restorer_jobs() {
                           restorer_job("R2.TXT", "O3.SPC", "k", third), restorer_job("R1.TXT", "O4.SPC", "k", first)}) {
     control.insert(control.end(), job.begin(), job.end());
   }
-  w.files["restorer.asc"] = crlf_lines(control);
+  w.files["restorer.asc"] = spectra_test::lines(control);
   return w;
 }
 

@@ -29,8 +29,6 @@ struct Workload {
   std::function<void(spectrum::Runtime&)> body;
 };
 
-std::string crlf_lines(const std::vector<std::string>& lines);
-
 std::string control_name(const Workload& w);
 // The number of jobs of a program's workload (1 for a body of its own).
 int job_count(const Workload& w);
