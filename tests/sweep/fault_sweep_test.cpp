@@ -198,7 +198,8 @@ struct Reference {
     return last;
   }
 
-  // Whether the clean run cuts or creates the file from index to before end.
+  // Whether the clean run cuts or opens the file anew at a call from `from`
+  // to before `end`.
   bool renewed_between(const std::string& path, std::size_t from, std::size_t end) const {
     for (std::size_t i = from; i < end && i < run.log.size(); ++i) {
       const CallRecord& r = run.log[i];
@@ -268,8 +269,8 @@ Expected expect_failure(const Reference& ref, std::size_t index, const Errno& e)
   const std::string stop_message = w.program == Program::Reducer ? "ERROR OPENING SPECTRUM FILE IN READSC\r\n"
                                                                   : "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n";
   Expected x;
-  const std::string out_before = ref.stdout_written_before(index) ? ref.run.outcome.out : "";
-  x.out = out_before;
+  // A failure in the closing at the end comes after the stop line.
+  x.out = ref.stdout_written_before(index) ? ref.run.outcome.out : "";
   auto refused_open = [&](int number, const std::string& why) {
     x.why = why;
     if (spectrum_file) {
