@@ -183,9 +183,12 @@ void split_input(const unsigned char* data, std::size_t size, std::string_view& 
   second = std::string_view(bytes + 2 + length, rest - length);
 }
 
-Outcome run_in_process(const std::function<void(spectrum::Runtime&)>& body) {
+spectrum::platform::System& sandbox_system() { return sandbox; }
+
+Outcome run_in_process(const std::function<void(spectrum::Runtime&)>& body,
+                       spectrum::platform::System* system) {
   save_process_state();
-  spectrum::platform::set_system(&sandbox);
+  spectrum::platform::set_system(system != nullptr ? system : &sandbox);
   static const char* const argv[] = {"fuzz", nullptr};
   alignas(spectrum::Runtime) static unsigned char storage[sizeof(spectrum::Runtime)];
 
