@@ -15,18 +15,18 @@
 
 #include "spectrum/extended.h"
 #include "spectrum/field_list.h"
+#include "spectrum/reduced_table_format.h"
+#include "spectrum/spectrum_file.h"
 
 namespace reducer {
 
 using spectrum::ext;
+using spectrum::table::max_rows;
+using spectrum::table::values_per_row;
 
-inline constexpr int ROWLEN = 17;
-inline constexpr int MAXROWS = 975;
-inline constexpr int MAXKEPT = 16384;  // at most the points of one spectrum
-static_assert((MAXKEPT + ROWLEN - 1) / ROWLEN <= MAXROWS, "every region's rows fit the table store");
-
-// The mode of a job: only mode "n" codes differently.
-inline constexpr std::int32_t MODE_N = 1;
+// A region keeps at most the points of one spectrum.
+static_assert((spectrum::MAXPTS + values_per_row - 1) / values_per_row <= max_rows,
+              "every region's rows fit the table store");
 
 inline constexpr std::string_view HEADER_KE =
     " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16";
@@ -42,19 +42,19 @@ inline constexpr spectrum::Field HEADER_N_FIELDS[] = {spectrum::literal(HEADER_N
 inline constexpr spectrum::Field ROW_VALUE_KE[] = {spectrum::blanks(1), spectrum::integer(4)};
 inline constexpr spectrum::Field ROW_KE[] = {spectrum::real(7, 2),    spectrum::blanks(1),
                                             spectrum::integer(2),    spectrum::blanks(1),
-                                            spectrum::integer(2),    spectrum::group(ROWLEN, ROW_VALUE_KE)};
+                                            spectrum::integer(2),    spectrum::group(values_per_row, ROW_VALUE_KE)};
 // Rows of mode "n": a blank, x, xe, then up to 17 values of five digits.
 inline constexpr spectrum::Field ROW_VALUE_N[] = {spectrum::blanks(1), spectrum::integer(5, 5)};
 inline constexpr spectrum::Field ROW_N[] = {spectrum::blanks(1), spectrum::real(7, 2),
                                            spectrum::blanks(1), spectrum::integer(2),
-                                           spectrum::group(ROWLEN, ROW_VALUE_N)};
+                                           spectrum::group(values_per_row, ROW_VALUE_N)};
 
 spectrum::FieldList header_fields(std::int32_t IMODE);
 spectrum::FieldList row_fields(std::int32_t IMODE);
 
-using DTable = std::array<std::array<double, ROWLEN>, MAXROWS>;        // DTABLE(L, j) is [L-1][j-1]
-using ITable = std::array<std::array<std::int32_t, ROWLEN>, MAXROWS>;  // as DTABLE
-using IExps = std::array<std::int32_t, MAXROWS>;                        // IEXP(L) is [L-1]
+using DTable = std::array<std::array<double, values_per_row>, max_rows>;        // DTABLE(L, j) is [L-1][j-1]
+using ITable = std::array<std::array<std::int32_t, values_per_row>, max_rows>;  // as DTABLE
+using IExps = std::array<std::int32_t, max_rows>;                               // IEXP(L) is [L-1]
 
 // The writer's working storage; every entry that a row uses is set for
 // that row first, so nothing of an earlier region is ever read.
@@ -66,12 +66,6 @@ struct TableStore {
   std::int32_t LASTROW = 0;
   double XROW = 0.0;
 };
-
-// NROWS: NPTS / 17 in 32-bit integer division, plus 1 when 17 rows of
-// that many leave values over.
-std::int32_t row_count(std::int32_t NPTS);
-// Number of values of row L (1-based) of a region of NPTS values.
-std::int32_t row_length(std::int32_t L, std::int32_t NROWS, std::int32_t NPTS);
 
 // The exponent ladder: the largest value of a row gives its exponent.
 std::int32_t exponent_for_maximum(double m);

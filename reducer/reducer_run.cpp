@@ -33,22 +33,14 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-std::int32_t mode_from_letter(char letter, std::int32_t previous) {
-  std::int32_t mode = previous;
-  if (letter == 'k') mode = 0;
-  if (letter == 'n') mode = 1;
-  if (letter == 'e') mode = 2;
-  return mode;
-}
-
 std::string region_count_refusal(std::int32_t job, std::int32_t NREG) {
   return "REDUCER: JOB " + std::to_string(job) + " HAS " + std::to_string(NREG) +
-         " REGIONS, OUTSIDE 1 TO " + std::to_string(MAXREG);
+         " REGIONS, OUTSIDE 1 TO " + std::to_string(spectrum::table::max_regions);
 }
 
 std::string kept_count_refusal(std::int32_t job, int region, std::int32_t NPTS) {
   return "REDUCER: JOB " + std::to_string(job) + ", REGION " + std::to_string(region) + " KEEPS " +
-         std::to_string(NPTS) + " VALUES, MORE THAN " + std::to_string(MAXKEPT);
+         std::to_string(NPTS) + " VALUES, MORE THAN " + std::to_string(spectrum::MAXPTS);
 }
 
 std::string position_refusal(std::int32_t job, int region, std::int64_t position,
@@ -68,14 +60,14 @@ void ReducerRun::run(Runtime& rt) {
 void ReducerRun::read_job(Runtime& rt, std::int32_t job) {
   read_fixed(rt, CONTROL_UNIT, TITLE_FIELDS, {target(TITLE1)});
   read_fixed(rt, CONTROL_UNIT, TITLE_FIELDS, {target(TITLE2)});
-  read_free(rt, CONTROL_UNIT, {target(FNIN), target(FNOUT)});
+  read_free(rt, CONTROL_UNIT, {target(input.FNAME), target(FNOUT)});
   read_fixed(rt, CONTROL_UNIT, MODE_FIELDS, {target(MODE)});
   read_free(rt, CONTROL_UNIT, {target(XMANT)});
-  IMODE = mode_from_letter(MODE[0], IMODE);
+  IMODE = spectrum::table::mode_for_letter(MODE[0], IMODE);
   read_free(rt, CONTROL_UNIT, {target(NREG)});
   // The region arrays hold 35 regions, and a job without a region would
   // thin leftovers of an earlier job: refuse before reading region lines.
-  if (NREG < 1 || NREG > MAXREG) rt.refuse(region_count_refusal(job, NREG));
+  if (NREG < 1 || NREG > spectrum::table::max_regions) rt.refuse(region_count_refusal(job, NREG));
   for (std::int32_t i = 0; i < NREG; ++i) {
     const auto k = static_cast<std::size_t>(i);
     read_free(rt, CONTROL_UNIT,
@@ -87,8 +79,10 @@ void ReducerRun::run_job(Runtime& rt, std::int32_t job) {
   read_job(rt, job);
   rt.connect(TABLE_UNIT, spectrum::view(FNOUT), Kind::Text);
   write_fixed(rt, TABLE_UNIT, header_fields(IMODE), {});
-  spectrum::READSC(rt, FNIN, YIN, NPOINT, FIRSTX, LASTX, XUNIT, YUNIT, RESOL, MEMO, ISTAT);
-  DELTAX = point_spacing(FIRSTX, LASTX, NPOINT);
+  spectrum::SpectrumRecord& r = input;
+  spectrum::READSC(rt, r.FNAME, r.YVAL, r.NPOINT, r.FIRSTX, r.LASTX, r.XUNIT, r.YUNIT, r.RESOL, r.MEMO,
+                   r.ISTAT);
+  DELTAX = point_spacing(r.FIRSTX, r.LASTX, r.NPOINT);
   if (reduction_impossible(regions.XFACT[0], DELTAX)) {
     write_free(rt, spectrum::console_unit, {value(IMPOSSIBLE)});
     rt.stop();
@@ -99,7 +93,7 @@ void ReducerRun::run_job(Runtime& rt, std::int32_t job) {
 void ReducerRun::process_regions(Runtime& rt, std::int32_t job) {
   regions.STEP = thinning_step(regions.XFACT[0], XMANT, DELTAX);
   for (int i = 1;;) {
-    set_up_region(regions, i, FIRSTX, DELTAX, spectrum::fp::log);
+    set_up_region(regions, i, input.FIRSTX, DELTAX, spectrum::fp::log);
     if (check_region(rt, job, i)) {
       keep_values();
       write_region_rows(rt, i);
@@ -114,15 +108,15 @@ bool ReducerRun::check_region(Runtime& rt, std::int32_t job, int i) {
   // A region whose end lies above its start keeps no value: it writes no
   // row, and the next region chains on from its span.
   if (regions.NPTS < 1) return false;
-  if (regions.NPTS > MAXKEPT) rt.refuse(kept_count_refusal(job, i, regions.NPTS));
-  const std::int32_t limit = std::min<std::int32_t>(NPOINT, spectrum::MAXPTS);
+  if (regions.NPTS > spectrum::MAXPTS) rt.refuse(kept_count_refusal(job, i, regions.NPTS));
+  const std::int32_t limit = std::min<std::int32_t>(input.NPOINT, spectrum::MAXPTS);
   const std::int64_t first = regions.FIRST;
   const std::int64_t last = last_position(regions);
   // The kept positions run evenly from first to last: both ends inside
   // means all inside.
   for (const std::int64_t position : {first, last}) {
     if (position < 1 || position > limit) {
-      rt.refuse(position_refusal(job, i, position, limit, spectrum::view(FNIN)));
+      rt.refuse(position_refusal(job, i, position, limit, spectrum::view(input.FNAME)));
     }
   }
   return true;
@@ -131,23 +125,23 @@ bool ReducerRun::check_region(Runtime& rt, std::int32_t job, int i) {
 void ReducerRun::keep_values() {
   for (std::int32_t j = 0; j < regions.NPTS; ++j) {
     const std::int32_t position = regions.FIRST + j * regions.STEP;
-    YKEPT[static_cast<std::size_t>(j)] = static_cast<double>(YIN[static_cast<std::size_t>(position - 1)]);
+    YKEPT[static_cast<std::size_t>(j)] = static_cast<double>(input.YVAL[static_cast<std::size_t>(position - 1)]);
   }
 }
 
 void ReducerRun::write_region_rows(Runtime& rt, int i) {
   const std::span<const double> kept(YKEPT.data(), static_cast<std::size_t>(regions.NPTS));
   const double XSTART = regions.XSTART[static_cast<std::size_t>(i - 1)];
-  table.NROWS = row_count(regions.NPTS);
+  table.NROWS = spectrum::table::row_count(regions.NPTS);
   table.LASTROW = 0;
   for (std::int32_t L = 1; L <= table.NROWS; ++L) {
     form_row(table, L, kept, regions.STEP, XSTART, DELTAX, IMODE, spectrum::fp::pow);
     const auto row = static_cast<std::size_t>(L - 1);
-    const std::int32_t c = row_length(L, table.NROWS, regions.NPTS);
+    const std::int32_t c = spectrum::table::values_in_row(L, table.NROWS, regions.NPTS);
     spectrum::UnitFieldWriter writer(rt, TABLE_UNIT, row_fields(IMODE));
     writer.put(value(table.XROW));
     writer.put(value(regions.XE));
-    if (IMODE != MODE_N) writer.put(value(table.IEXP[row]));
+    if (IMODE != spectrum::table::mode_n) writer.put(value(table.IEXP[row]));
     for (std::int32_t j = 0; j < c; ++j) writer.put(value(table.ITABLE[row][static_cast<std::size_t>(j)]));
     writer.end();
   }

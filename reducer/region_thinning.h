@@ -14,12 +14,12 @@
 #include <cstdint>
 
 #include "spectrum/extended.h"
+#include "spectrum/reduced_table_format.h"
 
 namespace reducer {
 
 using spectrum::ext;
-
-inline constexpr int MAXREG = 35;
+using spectrum::table::max_regions;
 
 using Logarithm = ext (*)(ext);
 
@@ -27,10 +27,10 @@ using Logarithm = ext (*)(ext);
 // cleared between jobs: the moved ends, the chained starts and the last
 // step, count, position and exponent stay until they are computed again.
 struct Regions {
-  std::array<double, MAXREG> XSTART{};  // XSTART(i) is element [i - 1]
-  std::array<double, MAXREG> XEND{};
-  std::array<double, MAXREG> XFACT{};
-  std::array<std::int32_t, MAXREG> NSPAN{};
+  std::array<double, max_regions> XSTART{};  // XSTART(i) is element [i - 1]
+  std::array<double, max_regions> XEND{};
+  std::array<double, max_regions> XFACT{};
+  std::array<std::int32_t, max_regions> NSPAN{};
   std::int32_t STEP = 0;
   std::int32_t NPTS = 0;
   std::int32_t FIRST = 0;

@@ -40,11 +40,11 @@ void read_table(Runtime& rt, RestorerRun& s) {
   const Regions& g = s.regions;
   for (std::int32_t K = 1; K <= g.NREG; ++K) {
     const std::int32_t npts = g.NPTS[idx(K)];
-    const std::int32_t nrows = row_count(npts);
+    const std::int32_t nrows = spectrum::table::row_count(npts);
     for (std::int32_t r = 1; r <= nrows; ++r) {
-      const std::int32_t c = (r < nrows) ? ROWLEN : npts - ROWLEN * (nrows - 1);
+      const std::int32_t c = spectrum::table::values_in_row(r, nrows, npts);
       const std::span<double> values(s.ROWVAL.data(), static_cast<std::size_t>(c));
-      if (s.IMODE == 1)
+      if (s.IMODE == spectrum::table::mode_n)
         read_free(rt, TABLE, {target(s.XROW), target(s.XE), target(values)});
       else
         read_free(rt, TABLE, {target(s.XROW), target(s.XE), target(s.ROWEXP), target(values)});
@@ -59,10 +59,10 @@ void run_job(Runtime& rt, RestorerRun& s, std::int64_t job) {
   Regions& g = s.regions;
   read_fixed(rt, CONTROL, TITLE_LINE, {target(s.TITLE1)});
   read_fixed(rt, CONTROL, TITLE_LINE, {target(s.TITLE2)});
-  read_free(rt, CONTROL, {target(s.FNIN), target(s.FNOUT)});
+  read_free(rt, CONTROL, {target(s.FNIN), target(s.output.FNAME)});
   read_free(rt, CONTROL, {target(s.X0), target(s.XMANT), target(s.XEXP)});
   read_fixed(rt, CONTROL, MODE_LINE, {target(s.MODE)});
-  s.IMODE = select_mode(s.MODE[0], s.IMODE);
+  s.IMODE = spectrum::table::mode_for_letter(s.MODE[0], s.IMODE);
   read_free(rt, CONTROL, {target(g.NREG)});
   // The region lines fill fixed arrays: a count beyond them is refused
   // before any is read.
@@ -82,17 +82,18 @@ void run_job(Runtime& rt, RestorerRun& s, std::int64_t job) {
 
   fill_gaps(s.YWORK, g, s.gaps, spectrum::fp::pow);
 
-  for (std::int32_t p = 1; p <= penult; ++p) s.YOUT[idx(p)] = store_float(s.YWORK[idx(p)]);
-  s.MEMO.fill(' ');
-  std::copy(s.TITLE2.begin(), s.TITLE2.end(), s.MEMO.begin());
-  s.NPOINT = static_cast<std::int16_t>(penult);
-  s.FIRSTX = store_float(s.X0);
-  s.LASTX = store_float(s.XLAST);
-  s.XUNIT = 1;
-  s.YUNIT = 0;
-  s.RESOL = 0.0f;
-  spectrum::SCWRITE(rt, s.FNOUT, s.YOUT, s.NPOINT, s.FIRSTX, s.LASTX, s.XUNIT, s.YUNIT, s.RESOL,
-                    s.MEMO, s.ISTAT);
+  spectrum::SpectrumRecord& out = s.output;
+  for (std::int32_t p = 1; p <= penult; ++p) out.YVAL[idx(p)] = store_float(s.YWORK[idx(p)]);
+  out.MEMO.fill(' ');
+  std::copy(s.TITLE2.begin(), s.TITLE2.end(), out.MEMO.begin());
+  out.NPOINT = static_cast<std::int16_t>(penult);
+  out.FIRSTX = store_float(s.X0);
+  out.LASTX = store_float(s.XLAST);
+  out.XUNIT = 1;
+  out.YUNIT = 0;
+  out.RESOL = 0.0f;
+  spectrum::SCWRITE(rt, out.FNAME, out.YVAL, out.NPOINT, out.FIRSTX, out.LASTX, out.XUNIT, out.YUNIT,
+                    out.RESOL, out.MEMO, out.ISTAT);
 }
 
 void run_restorer(Runtime& rt, RestorerRun& s) {

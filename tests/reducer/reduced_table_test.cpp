@@ -43,26 +43,9 @@ TEST(ReducedTable, HeaderLinesPutEveryLabelInItsColumn) {
   EXPECT_EQ(reducer::HEADER_N.size(), 112u);
   EXPECT_EQ(reducer::header_fields(MODE_K)[0].literal, reducer::HEADER_KE);
   EXPECT_EQ(reducer::header_fields(MODE_E)[0].literal, reducer::HEADER_KE);
-  EXPECT_EQ(reducer::header_fields(reducer::MODE_N)[0].literal, reducer::HEADER_N);
+  EXPECT_EQ(reducer::header_fields(spectrum::table::mode_n)[0].literal, reducer::HEADER_N);
   EXPECT_EQ(reducer::row_fields(MODE_E).data(), reducer::ROW_KE);
-  EXPECT_EQ(reducer::row_fields(reducer::MODE_N).data(), reducer::ROW_N);
-}
-
-TEST(ReducedTable, RowsOfSeventeen) {
-  struct Case {
-    std::int32_t npts, rows, last_row_length;
-  };
-  const std::vector<Case> cases = {
-      {1, 1, 1}, {17, 1, 17}, {18, 2, 1}, {20, 2, 3}, {34, 2, 17}, {35, 3, 1}, {16384, 964, 13},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(reducer::row_count(c.npts), c.rows) << c.npts;
-    EXPECT_EQ(reducer::row_length(c.rows, c.rows, c.npts), c.last_row_length) << c.npts;
-    if (c.rows > 1) {
-      EXPECT_EQ(reducer::row_length(1, c.rows, c.npts), 17);
-    }
-  }
-  EXPECT_EQ(reducer::row_count(0), 0);
+  EXPECT_EQ(reducer::row_fields(spectrum::table::mode_n).data(), reducer::ROW_N);
 }
 
 TEST(ReducedTable, ExponentLadderAtItsThresholds) {
@@ -116,13 +99,13 @@ std::vector<FormedRow> form_region(const std::vector<float>& values, std::int32_
                                    double deltax, std::int32_t imode) {
   std::vector<double> kept(values.begin(), values.end());
   static reducer::TableStore store;  // large: kept off the stack
-  store.NROWS = reducer::row_count(static_cast<std::int32_t>(kept.size()));
+  store.NROWS = spectrum::table::row_count(static_cast<std::int32_t>(kept.size()));
   store.LASTROW = 0;
   std::vector<FormedRow> rows;
   for (std::int32_t L = 1; L <= store.NROWS; ++L) {
     reducer::form_row(store, L, kept, step, xstart, deltax, imode, plain_pow);
     const auto row = static_cast<std::size_t>(L - 1);
-    const std::int32_t c = reducer::row_length(L, store.NROWS, static_cast<std::int32_t>(kept.size()));
+    const std::int32_t c = spectrum::table::values_in_row(L, store.NROWS, static_cast<std::int32_t>(kept.size()));
     FormedRow f{store.XROW, store.IEXP[row], {}};
     for (std::int32_t j = 0; j < c; ++j) f.codes.push_back(store.ITABLE[row][static_cast<std::size_t>(j)]);
     rows.push_back(f);
@@ -150,7 +133,7 @@ TEST(ReducedTable, WorkedExampleInModesKAndE) {
 }
 
 TEST(ReducedTable, WorkedExampleInModeN) {
-  const auto rows = form_region(EXAMPLE, 2, 1200.0, 0.5, reducer::MODE_N);
+  const auto rows = form_region(EXAMPLE, 2, 1200.0, 0.5, spectrum::table::mode_n);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].xrow, 1200.0);
   EXPECT_EQ(rows[0].codes, (std::vector<std::int32_t>{1234, 2468, 5000, 6999, 9512, 12345, 15000, 18765, 16542,

@@ -60,12 +60,6 @@ TEST(Positions, HugeCountsWrapInsteadOfOverflowing) {
   EXPECT_EQ(r.FIRST[0], 1);
 }
 
-TEST(Positions, RowCountRoundsUp) {
-  const std::vector<std::pair<int, int>> cases = {{1, 1}, {2, 1}, {16, 1}, {17, 1}, {18, 2},
-                                                  {34, 2}, {35, 3}, {16575, 975}, {16576, 976}};
-  for (const auto& [npts, rows] : cases) EXPECT_EQ(restorer::row_count(npts), rows) << npts;
-}
-
 struct LimitCase {
   const char* name;
   std::vector<std::pair<int, int>> regions;
