@@ -72,6 +72,9 @@ double row_x(double XSTART, std::int32_t L, std::int32_t STEP, double DELTAX) {
                                                                static_cast<ext>(DELTAX));
 }
 
+namespace {
+
+// Row L of a region, formed in the store before it is written.
 void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std::int32_t STEP,
               double XSTART, double DELTAX, std::int32_t IMODE, Power pow) {
   const std::size_t row = static_cast<std::size_t>(L - 1);
@@ -94,6 +97,19 @@ void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std:
     }
   }
   t.XROW = row_x(XSTART, L, STEP, DELTAX);
+}
+
+}  // namespace
+
+void form_rows(TableStore& t, std::span<const double> YKEPT, std::int32_t STEP, double XSTART,
+               double DELTAX, std::int32_t IMODE, Power pow, RowSink& sink) {
+  const std::int32_t NPTS = static_cast<std::int32_t>(YKEPT.size());
+  t.NROWS = spectrum::table::row_count(NPTS);
+  t.LASTROW = 0;
+  for (std::int32_t L = 1; L <= t.NROWS; ++L) {
+    form_row(t, L, YKEPT, STEP, XSTART, DELTAX, IMODE, pow);
+    sink.take_row(t, L, values_in_row(L, t.NROWS, NPTS));
+  }
 }
 
 }  // namespace reducer

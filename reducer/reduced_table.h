@@ -5,8 +5,8 @@
 // digits; in mode "n" each value is written as the value times 10000, cut
 // toward zero, in five zero-filled digits.
 //
-// This file holds the layout and the coding; the rows are written by the
-// job driver through the run's units.
+// This file holds the layout, the coding and the row loop of a region; the
+// job driver hands the formed rows to the run's table unit.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "spectrum/field_list.h"
 #include "spectrum/reduced_table_format.h"
 #include "spectrum/spectrum_file.h"
+#include "spectrum/write_value.h"
 
 namespace reducer {
 
@@ -88,11 +89,36 @@ double row_x(double XSTART, std::int32_t L, std::int32_t STEP, double DELTAX);
 
 using Power = ext (*)(ext, ext);
 
-// Forms row L of a region before it is written: copies its values into
-// DTABLE, marks the last row, codes the values (in modes "k" and "e" after
-// ROWEXP has set the row's exponent, the scale taken from pow) and sets
-// XROW. YKEPT holds the region's NPTS kept values; NROWS must be set.
-void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std::int32_t STEP,
-              double XSTART, double DELTAX, std::int32_t IMODE, Power pow);
+// Where the row loop hands each row of a region once it is formed: row L's
+// XROW, its exponent IEXP(L) (modes "k" and "e") and its c coded values
+// ITABLE(L, 1 .. c), all in the table store.
+class RowSink {
+ public:
+  virtual void take_row(const TableStore& t, std::int32_t L, std::int32_t c) = 0;
+
+ protected:
+  ~RowSink() = default;
+};
+
+// The rows of one region: NROWS and LASTROW set, then row by row the kept
+// values copied into DTABLE, the last row marked, the values coded (in modes
+// "k" and "e" after ROWEXP has set the row's exponent, the scale taken from
+// pow), XROW set, and the row handed to the sink. YKEPT holds the region's
+// NPTS kept values.
+void form_rows(TableStore& t, std::span<const double> YKEPT, std::int32_t STEP, double XSTART,
+               double DELTAX, std::int32_t IMODE, Power pow, RowSink& sink);
+
+// Hands row L of a region to a writer of its layout (row_fields), field by
+// field: XROW, the region's XE, in modes "k" and "e" the row exponent, then
+// the c coded values.
+template <typename FieldWriter>
+void put_row(FieldWriter& writer, const TableStore& t, std::int32_t L, std::int32_t c,
+             std::int32_t XE, std::int32_t IMODE) {
+  const auto row = static_cast<std::size_t>(L - 1);
+  writer.put(spectrum::value(t.XROW));
+  writer.put(spectrum::value(XE));
+  if (IMODE != spectrum::table::mode_n) writer.put(spectrum::value(t.IEXP[row]));
+  for (std::int32_t j = 0; j < c; ++j) writer.put(spectrum::value(t.ITABLE[row][static_cast<std::size_t>(j)]));
+}
 
 }  // namespace reducer

@@ -31,6 +31,54 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
+// Writes each row of a region as one line of the table on its unit.
+class TableRows final : public RowSink {
+ public:
+  TableRows(Runtime& rt, std::int32_t XE, std::int32_t IMODE) : rt_(rt), XE_(XE), IMODE_(IMODE) {}
+
+  void take_row(const TableStore& t, std::int32_t L, std::int32_t c) override {
+    spectrum::UnitFieldWriter writer(rt_, TABLE_UNIT, row_fields(IMODE_));
+    put_row(writer, t, L, c, XE_, IMODE_);
+    writer.end();
+  }
+
+ private:
+  Runtime& rt_;
+  std::int32_t XE_;
+  std::int32_t IMODE_;
+};
+
+// Each region of a job once it is set up: refused when its kept values do
+// not fit or reach outside the input; otherwise its values kept and its rows
+// written. A region whose end lies above its start keeps no value: it writes
+// no row, and the next region chains on from its span.
+class JobRegions final : public RegionSink {
+ public:
+  JobRegions(Runtime& rt, ReducerRun& run, std::int32_t job) : rt_(rt), run_(run), job_(job) {}
+
+  void take_region(const Regions& r, int i) override {
+    if (r.NPTS < 1) return;
+    if (r.NPTS > spectrum::MAXPTS) rt_.refuse(kept_count_refusal(job_, i, r.NPTS));
+    const std::int32_t limit = std::min<std::int32_t>(run_.input.NPOINT, spectrum::MAXPTS);
+    // The kept positions run evenly from first to last: both ends inside
+    // means all inside.
+    for (const std::int64_t position : {static_cast<std::int64_t>(r.FIRST), last_position(r)}) {
+      if (position < 1 || position > limit) {
+        rt_.refuse(position_refusal(job_, i, position, limit, spectrum::view(run_.input.FNAME)));
+      }
+    }
+    const std::span<const double> kept = keep_values(r, run_.input.YVAL, run_.YKEPT);
+    TableRows rows(rt_, r.XE, run_.IMODE);
+    form_rows(run_.table, kept, r.STEP, r.XSTART[static_cast<std::size_t>(i - 1)], run_.DELTAX, run_.IMODE,
+              spectrum::fp::pow, rows);
+  }
+
+ private:
+  Runtime& rt_;
+  ReducerRun& run_;
+  std::int32_t job_;
+};
+
 }  // namespace
 
 std::string region_count_refusal(std::int32_t job, std::int32_t NREG) {
@@ -87,64 +135,8 @@ void ReducerRun::run_job(Runtime& rt, std::int32_t job) {
     write_free(rt, spectrum::console_unit, {value(IMPOSSIBLE)});
     rt.stop();
   }
-  process_regions(rt, job);
-}
-
-void ReducerRun::process_regions(Runtime& rt, std::int32_t job) {
-  regions.STEP = thinning_step(regions.XFACT[0], XMANT, DELTAX);
-  for (int i = 1;;) {
-    set_up_region(regions, i, input.FIRSTX, DELTAX, spectrum::fp::log);
-    if (check_region(rt, job, i)) {
-      keep_values();
-      write_region_rows(rt, i);
-    }
-    ++i;
-    if (i > NREG) break;
-    chain_region(regions, i, XMANT, DELTAX);
-  }
-}
-
-bool ReducerRun::check_region(Runtime& rt, std::int32_t job, int i) {
-  // A region whose end lies above its start keeps no value: it writes no
-  // row, and the next region chains on from its span.
-  if (regions.NPTS < 1) return false;
-  if (regions.NPTS > spectrum::MAXPTS) rt.refuse(kept_count_refusal(job, i, regions.NPTS));
-  const std::int32_t limit = std::min<std::int32_t>(input.NPOINT, spectrum::MAXPTS);
-  const std::int64_t first = regions.FIRST;
-  const std::int64_t last = last_position(regions);
-  // The kept positions run evenly from first to last: both ends inside
-  // means all inside.
-  for (const std::int64_t position : {first, last}) {
-    if (position < 1 || position > limit) {
-      rt.refuse(position_refusal(job, i, position, limit, spectrum::view(input.FNAME)));
-    }
-  }
-  return true;
-}
-
-void ReducerRun::keep_values() {
-  for (std::int32_t j = 0; j < regions.NPTS; ++j) {
-    const std::int32_t position = regions.FIRST + j * regions.STEP;
-    YKEPT[static_cast<std::size_t>(j)] = static_cast<double>(input.YVAL[static_cast<std::size_t>(position - 1)]);
-  }
-}
-
-void ReducerRun::write_region_rows(Runtime& rt, int i) {
-  const std::span<const double> kept(YKEPT.data(), static_cast<std::size_t>(regions.NPTS));
-  const double XSTART = regions.XSTART[static_cast<std::size_t>(i - 1)];
-  table.NROWS = spectrum::table::row_count(regions.NPTS);
-  table.LASTROW = 0;
-  for (std::int32_t L = 1; L <= table.NROWS; ++L) {
-    form_row(table, L, kept, regions.STEP, XSTART, DELTAX, IMODE, spectrum::fp::pow);
-    const auto row = static_cast<std::size_t>(L - 1);
-    const std::int32_t c = spectrum::table::values_in_row(L, table.NROWS, regions.NPTS);
-    spectrum::UnitFieldWriter writer(rt, TABLE_UNIT, row_fields(IMODE));
-    writer.put(value(table.XROW));
-    writer.put(value(regions.XE));
-    if (IMODE != spectrum::table::mode_n) writer.put(value(table.IEXP[row]));
-    for (std::int32_t j = 0; j < c; ++j) writer.put(value(table.ITABLE[row][static_cast<std::size_t>(j)]));
-    writer.end();
-  }
+  JobRegions regions_of_job(rt, *this, job);
+  thin_regions(regions, NREG, r.FIRSTX, DELTAX, XMANT, spectrum::fp::log, regions_of_job);
 }
 
 }  // namespace reducer

@@ -54,12 +54,6 @@ struct ReducerRun {
  private:
   void run_job(spectrum::Runtime& rt, std::int32_t job);
   void read_job(spectrum::Runtime& rt, std::int32_t job);
-  void process_regions(spectrum::Runtime& rt, std::int32_t job);
-  // Refuses the current region when its kept values do not fit or reach
-  // outside the input; false when it keeps no value at all.
-  bool check_region(spectrum::Runtime& rt, std::int32_t job, int i);
-  void keep_values();
-  void write_region_rows(spectrum::Runtime& rt, int i);
 };
 
 }  // namespace reducer

@@ -85,7 +85,22 @@ void write_reducer_control() {
   write_lines("reducer.asc", text);
 }
 
-// The counts and steps that the reducer keeps, and the x of its first kept point.
+// The counts and steps that the reducer keeps, region by region, and the x
+// of its first kept point.
+class KeptCounts final : public reducer::RegionSink {
+ public:
+  explicit KeptCounts(double DELTAX) : DELTAX_(DELTAX) {}
+  void take_region(const reducer::Regions& r, int i) override {
+    if (i == 1) first_x = FIRST_X - (r.FIRST - 1) * DELTAX_;
+    counts += std::to_string(r.NPTS) + " " + std::to_string(r.STEP) + "\n";
+  }
+  std::string counts;
+  double first_x = 0.0;
+
+ private:
+  double DELTAX_;
+};
+
 void write_restorer_control() {
   const std::int16_t npoint = POINTS;
   const double DELTAX = reducer::point_spacing(FIRST_X, LAST_X, npoint);
@@ -95,19 +110,12 @@ void write_restorer_control() {
     thinning.XEND[static_cast<std::size_t>(i)] = REGIONS[i].end;
     thinning.XFACT[static_cast<std::size_t>(i)] = REGIONS[i].factor;
   }
-  std::string counts;
-  double first_x = 0.0;
-  thinning.STEP = reducer::thinning_step(thinning.XFACT[0], XMANT, DELTAX);
-  for (int i = 1; i <= NREG; ++i) {
-    if (i > 1) reducer::chain_region(thinning, i, XMANT, DELTAX);
-    reducer::set_up_region(thinning, i, FIRST_X, DELTAX, spectrum::fp::log);
-    if (i == 1) first_x = FIRST_X - (thinning.FIRST - 1) * DELTAX;
-    counts += std::to_string(thinning.NPTS) + " " + std::to_string(thinning.STEP) + "\n";
-  }
+  KeptCounts kept(DELTAX);
+  reducer::thin_regions(thinning, NREG, FIRST_X, DELTAX, XMANT, spectrum::fp::log, kept);
   // The full-resolution spacing is XMANT / 16384 * 2^0 = 1 cm-1, as in the input.
   std::string text = "1\n Example infrared spectrum, 4000 to 400 cm-1\n rebuilt from the reduced table ir.txt\n"
-                     "'ir.txt' 'back.spc'\n" + number(first_x) + " " + number(XMANT) + " 0\nk\n" +
-                     std::to_string(NREG) + "\n" + counts;
+                     "'ir.txt' 'back.spc'\n" + number(kept.first_x) + " " + number(XMANT) + " 0\nk\n" +
+                     std::to_string(NREG) + "\n" + kept.counts;
   write_lines("restorer.asc", text);
 }
 
