@@ -12,16 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "spectrum/io_kinds.h"
 #include "spectrum/text_channel.h"
 #include "spectrum/unit_pool.h"
 
 namespace spectrum {
-
-enum class Kind { Text, Stream };
-enum class Operation { Open, Close, Read, Write, Inquire };
-// Whether a failed operation ends the run with its failure report, or hands
-// its status back to the caller (0, the error number, or -1 at end of data).
-enum class OnError { Report, HandBack };
 
 // The console unit always denotes the console; units 0, 5 and 6 do so while
 // they are not connected.
