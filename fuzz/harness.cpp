@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 
+#include "spectrum/fp_environment.h"
 #include "spectrum/platform.h"
 #include "spectrum/runtime.h"
 
@@ -111,12 +112,10 @@ void save_process_state() {
 }
 
 // A jump out of the middle of an x87 computation can leave values on the
-// register stack; fninit empties it along with the flags.
+// register stack: emptied along with the flags before the process's own
+// settings come back.
 void quiet_floating_point() {
-  std::uint16_t cw = 0x037F;
-  std::uint32_t mxcsr = 0x1F80;
-  __asm__ __volatile__("fninit\n\tfldcw %0" : : "m"(cw));
-  __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
+  spectrum::fp::quiet();
   fesetenv(&saved.fp);
 }
 

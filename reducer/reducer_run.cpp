@@ -4,6 +4,7 @@
 #include <span>
 
 #include "spectrum/fp_environment.h"
+#include "spectrum/names.h"
 #include "spectrum/runtime.h"
 #include "spectrum/text_io.h"
 
@@ -23,13 +24,6 @@ constexpr spectrum::Field TITLE_FIELDS[] = {spectrum::text(76)};
 constexpr spectrum::Field MODE_FIELDS[] = {spectrum::text(1)};
 
 constexpr std::string_view IMPOSSIBLE = " reduction is impossible. cannot create points";
-
-std::string_view trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
 
 // Writes each row of a region as one line of the table on its unit.
 class TableRows final : public RowSink {
@@ -95,7 +89,7 @@ std::string position_refusal(std::int32_t job, int region, std::int64_t position
                              std::int32_t limit, std::string_view input_name) {
   return "REDUCER: JOB " + std::to_string(job) + ", REGION " + std::to_string(region) +
          " REACHES POSITION " + std::to_string(position) + " OUTSIDE 1 TO " +
-         std::to_string(limit) + " OF " + std::string(trimmed(input_name));
+         std::to_string(limit) + " OF " + spectrum::names::trim_blanks(input_name);
 }
 
 void ReducerRun::run(Runtime& rt) {

@@ -1,5 +1,7 @@
 #include "restorer/gap_filling.h"
 
+#include <cstdlib>
+
 namespace restorer {
 
 using spectrum::store_double;
@@ -65,13 +67,11 @@ void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
             const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow) {
   const std::int32_t n = STEP[idx(IREG)];
-  // A step the table cannot hold (never one of a job that region_problem
-  // accepts) computes its powers as it goes.
-  if (n < 2 || n > max_step) {
-    SPLSEG(YWORK, YSUP, IREG, KSEG, STEP, ISTART, pow);
-    return;
-  }
-  if (cubes.N != n || cubes.pow != pow) {
+  // Every step of a job that region_problem accepts fits the table: its
+  // last kept position, at least one step beyond position 1, lies within
+  // MAXPTS. A step of 1 has no inner point and needs no table.
+  if (n > max_step) std::abort();
+  if (n >= 2 && (cubes.N != n || cubes.pow != pow)) {
     // The same t and the same power as the segment would compute: t³ for
     // t in (0, 1) never fails, so computing them ahead changes nothing else.
     for (std::int32_t j = 1; j <= n - 1; ++j) {

@@ -75,11 +75,6 @@ std::optional<std::string> region_problem(const Regions& r) {
   return std::nullopt;
 }
 
-double point_spacing(double xmant, std::int32_t xexp, Power pow) {
-  return spectrum::store_double(static_cast<ext>(xmant) / 16384.0L *
-                                pow(2.0L, static_cast<ext>(xexp)));
-}
-
 double position_x(double x0, double xmant, std::int32_t xexp, std::int32_t p, Power pow) {
   const ext offset = static_cast<ext>(wrap_sub(p, 1)) * (static_cast<ext>(xmant) / 16384.0L);
   return spectrum::store_double(static_cast<ext>(x0) - offset * pow(2.0L, static_cast<ext>(xexp)));

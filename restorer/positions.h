@@ -47,9 +47,6 @@ std::optional<std::string> region_problem(const Regions& r);
 // The real power x^y in extended precision (the run's power function).
 using Power = ext (*)(ext, ext);
 
-// The point spacing XMANT / 16384 × 2^XEXP, stored as a double.
-double point_spacing(double xmant, std::int32_t xexp, Power pow);
-
 // The x of position p: X0 − ((p − 1) × (XMANT / 16384)) × 2^XEXP, evaluated in
 // extended precision and rounded once to double.
 double position_x(double x0, double xmant, std::int32_t xexp, std::int32_t p, Power pow);

@@ -74,13 +74,6 @@ struct TrapState {
 
 TrapState trap_state;
 
-void quiet_floating_point_unit() {
-  std::uint16_t cw = x87_all_masked;
-  std::uint32_t mxcsr = sse_all_masked;
-  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(cw));
-  __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
-}
-
 void set_run_control_words() {
   std::uint16_t cw = 0;
   __asm__ __volatile__("fnstcw %0" : "=m"(cw));
@@ -98,7 +91,7 @@ void set_run_control_words() {
 }
 
 void on_floating_point_exception(int, siginfo_t* info, void*) {
-  quiet_floating_point_unit();
+  quiet();
   const int code = info != nullptr ? info->si_code : 0;
   switch (code) {
     case FPE_INTDIV:
@@ -156,6 +149,13 @@ void find_main_stack() {
 
 }  // namespace
 
+void quiet() {
+  std::uint16_t cw = x87_all_masked;
+  std::uint32_t mxcsr = sse_all_masked;
+  __asm__ __volatile__("fninit\n\tfldcw %0" : : "m"(cw));
+  __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
+}
+
 void install() {
   TrapState& s = trap_state;
   if (!s.installed) {
@@ -188,7 +188,7 @@ void install() {
 void restore() {
   TrapState& s = trap_state;
   if (!s.installed) return;
-  quiet_floating_point_unit();
+  quiet();
   fesetenv(&s.saved_environment);
   ::sigaction(SIGFPE, &s.saved_fpe, nullptr);
   ::sigaction(SIGSEGV, &s.saved_segv, nullptr);

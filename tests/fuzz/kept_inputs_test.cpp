@@ -54,14 +54,7 @@ struct Case {
 };
 
 std::vector<Case> cases() {
-  std::vector<Case> c = {{"reader", fuzz::reader_target}};
-#if FUZZ_HAVE_REDUCER
-  c.push_back({"reducer", fuzz::reducer_target});
-#endif
-#if FUZZ_HAVE_RESTORER
-  c.push_back({"restorer", fuzz::restorer_target});
-#endif
-  return c;
+  return {{"reader", fuzz::reader_target}, {"reducer", fuzz::reducer_target}, {"restorer", fuzz::restorer_target}};
 }
 
 TEST(KeptInputs, EveryInputEndsWithADefinedStatus) {

@@ -113,8 +113,10 @@ TEST(Positions, RegionCountAloneIsCheckedBeforeTheRegionsAreRead) {
 }
 
 TEST(Positions, SpacingAndLastX) {
-  EXPECT_EQ(restorer::point_spacing(16384.0, -2, real_pow), 0.25);
-  EXPECT_EQ(restorer::point_spacing(1.0, 14, real_pow), 1.0);
+  // The second point lies one spacing down: XMANT 16384 with XEXP -2 gives
+  // 0.25, XMANT 1 with XEXP 14 gives 1.0.
+  EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 2, real_pow), 99.75);
+  EXPECT_EQ(restorer::position_x(1000.0, 1.0, 14, 2, real_pow), 999.0);
   // The example control file: 17 points from 100 down to 96.
   EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 17, real_pow), 96.0);
   EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 1, real_pow), 100.0);
