@@ -14,8 +14,9 @@ namespace {
 double& at(WorkSpan y, std::int32_t p) { return y[static_cast<std::size_t>(p - 1)]; }
 std::size_t idx(std::int32_t j) { return static_cast<std::size_t>(j - 1); }
 
-// Support values of the segment from s to s + n: the values n before its
-// start, at its two ends and n beyond its end.
+// Loads p1 .. p4 from the four positions given. For a segment of step N from
+// S to S + N they are S − N, S, S + N and S + 2N, but for region 1's first
+// segment, which takes p1 from position 1, its start, again.
 void load_support(WorkSpan y, Support& ysup, std::int32_t before, std::int32_t start,
                   std::int32_t end, std::int32_t beyond) {
   ysup[0] = at(y, before);
@@ -136,7 +137,8 @@ void fill_borders(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow
       SPLSEG(YWORK, s.YSUP, j - 1, 1, r.STEP, s.BSTART, s.cubes, pow);
     };
     // The fill of the larger step runs first, so that the other one finds a
-    // filled value at its support position across the border.
+    // filled value (a kept one, with equal steps) at its support position
+    // across the border.
     if (step_prev <= step) {
       border_segment();
       last_segment();
