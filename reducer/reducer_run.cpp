@@ -127,7 +127,7 @@ void ReducerRun::run_job(Runtime& rt, std::int32_t job) {
   DELTAX = point_spacing(r.FIRSTX, r.LASTX, r.NPOINT);
   if (reduction_impossible(regions.XFACT[0], DELTAX)) {
     write_free(rt, spectrum::console_unit, {value(IMPOSSIBLE)});
-    rt.stop();
+    rt.stop_failed();
   }
   JobRegions regions_of_job(rt, *this, job);
   thin_regions(regions, NREG, r.FIRSTX, DELTAX, XMANT, spectrum::fp::log, regions_of_job);

@@ -150,10 +150,12 @@ struct Runtime::Impl {
       case names::Device::None: {
         // An existing file is opened unchanged; a missing one is created
         // empty and starts with its cut state set. A failed existence test
-        // counts as no file: the creation then meets the same obstacle and
-        // its refusal is the one reported.
+        // fails the open, numbered as an open that fails the same way; taken
+        // for a missing file, it would end in a creation that meets the file,
+        // told as one that appeared in between.
         int test_error = 0;
         bool exists = sys.exists(name, test_error);
+        if (test_error != 0) return {open_error_number(test_error), name};
         int e = open_with_fallback(
             [&](platform::Access access) { return sys.open(name, access, !exists, setup.fd); },
             setup.access);
@@ -186,6 +188,18 @@ struct Runtime::Impl {
     // No slot: the file has been opened (or created, and stays so) by now.
     if (setup.owns_fd) sys.close(setup.fd);
     return {err::no_free_slot, name};
+  }
+
+  // The stop text goes straight to standard output; when it cannot be
+  // written, the run says so as for any console write that fails.
+  [[noreturn]] void stop(std::string_view text, int status) {
+    std::string out;
+    console.line_state().end_line_kept_open(out);
+    out += text;
+    out += "\r\n";
+    const int e = console.write_direct(out);
+    if (e != 0) rt.fail(e, Operation::Write, console.name());
+    rt.end_process(status);
   }
 
   // Every connected unit closed in slot order; failures are reported and
@@ -323,16 +337,18 @@ int Runtime::exists(std::string_view declared, bool& found) {
   return 0;
 }
 
-void Runtime::stop() { stop("Stop - Program terminated."); }
+namespace {
 
-void Runtime::stop(std::string_view text) {
-  std::string out;
-  impl_->console.line_state().end_line_kept_open(out);
-  out += text;
-  out += "\r\n";
-  impl_->console.write_direct(out);
-  end_process(0);
-}
+constexpr std::string_view plain_stop_text = "Stop - Program terminated.";
+constexpr int done_status = 0;
+constexpr int failed_status = 1;
+
+}  // namespace
+
+void Runtime::stop() { stop(plain_stop_text); }
+void Runtime::stop(std::string_view text) { impl_->stop(text, done_status); }
+void Runtime::stop_failed() { stop_failed(plain_stop_text); }
+void Runtime::stop_failed(std::string_view text) { impl_->stop(text, failed_status); }
 
 void Runtime::fail(int error, Operation operation, std::string_view name) {
   write_error_output(io_failure_report(error, operation, name));

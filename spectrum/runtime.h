@@ -80,6 +80,12 @@ class Runtime {
   // The plain stop, and the stop with a text: exit status 0.
   [[noreturn]] void stop();
   [[noreturn]] void stop(std::string_view text);
+  // A stop that ends a failed run: the same lines as the stops above, but
+  // exit status 1. The library's stop messages and the reducer's impossible
+  // reduction end a run that did not write what it was asked to; a script
+  // that tests the status must see that, as after every failure report.
+  [[noreturn]] void stop_failed();
+  [[noreturn]] void stop_failed(std::string_view text);
   // The failure report of an I/O operation on standard error, exit status 1.
   [[noreturn]] void fail(int error, Operation operation, std::string_view name);
   // Writes a complete report to standard error and ends the process with the

@@ -15,6 +15,9 @@
 //   write-clock:NAME      SCWRITE with a clock that turns from 23:59 on
 //                         31 December 1994 to midnight between its readings
 //   write-full-disk:NAME  SCWRITE on a disk that takes no more data
+//   read-blind:NAME, write-blind:NAME
+//                         READSC or SCWRITE on a file system whose existence
+//                         test fails (EIO)
 //   roundtrip:NAME        SCWRITE of record.in, then READSC of the file
 //   getchan-all, putchan-not-open, putchan-twice, putchan-unconnected,
 //   putchan-close-fails   the unit pool (results on standard error)
@@ -141,6 +144,15 @@ class FullDisk : public platform::System {
   }
 };
 
+// A file system that cannot tell whether a name exists.
+class BlindFileSystem : public platform::System {
+ public:
+  bool exists(const std::string&, int& error) override {
+    error = EIO;
+    return false;
+  }
+};
+
 void getchan(Runtime& rt, std::int16_t& unit) {
   std::int16_t status = 0;
   GETCHAN(rt, unit, status);
@@ -229,6 +241,14 @@ int main(int argc, char** argv) {
     static FullDisk disk;
     platform::set_system(&disk);
     write_from_file(rt, name);
+  } else if (action == "read-blind" || action == "write-blind") {
+    static BlindFileSystem blind;
+    platform::set_system(&blind);
+    if (action == "read-blind") {
+      read_into_file(rt, name);
+    } else {
+      write_from_file(rt, name);
+    }
   } else if (action == "roundtrip") {
     write_from_file(rt, name);
     read_into_file(rt, name);

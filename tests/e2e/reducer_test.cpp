@@ -10,29 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/spectrum_bytes.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/process.h"
+#include "tests/support/spectrum_files.h"
 
 namespace {
 
+using spectra_test::lines;
 using spectra_test::RunResult;
-using spectra_test::SpectrumBytes;
+using spectra_test::stop_line;
 using spectra_test::TempDir;
 
-const std::string STOP = "Stop - Program terminated.\r\n";
-const std::string HEADER_KE =
-    " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16\r\n";
-const std::string HEADER_N =
-    " cm-1    xe    0     1     2     3     4     5     6     7     8     9    10    11    12    13    14"
-    "    15    16\r\n";
-const std::string IMPOSSIBLE = " reduction is impossible. cannot create points\r\n" + STOP + "\r\n";
-
-// Lines joined with CR LF, the last one included.
-std::string lines(const std::vector<std::string>& ls) {
-  std::string out;
-  for (const auto& l : ls) out += l + "\r\n";
-  return out;
-}
+const std::string HEADER_KE = lines({spectra_test::header_ke});
+const std::string HEADER_N = lines({spectra_test::header_n});
+const std::string IMPOSSIBLE = " reduction is impossible. cannot create points\r\n" + stop_line + "\r\n";
 
 // One job block of "reducer.asc".
 struct Job {
@@ -58,16 +49,37 @@ std::string control(const std::vector<Job>& jobs, const std::string& njob = "") 
   return lines(ls);
 }
 
+// A spectrum file of the value integers v, from x first down to x last.
+struct Spectrum {
+  std::int16_t yexp;
+  float firstx, lastx;
+  std::vector<std::int32_t> v;
+};
+
+std::string spectrum_bytes(const Spectrum& s) {
+  spectra_test::SpectrumFile file;
+  file.yexp = s.yexp;
+  file.firstx = s.firstx;
+  file.lastx = s.lastx;
+  file.v = s.v;
+  return spectra_test::spectrum_file_bytes(file);
+}
+
 // 101 points from 1100 down to 1000, each value equal to its position.
 std::string positions_spectrum() {
   std::vector<double> v;
   for (int p = 1; p <= 101; ++p) v.push_back(p);
-  return spectra_test::spectrum_file_bytes({8, 1100.0f, 1000.0f, spectra_test::scaled_values(v, 8)});
+  return spectrum_bytes({8, 1100.0f, 1000.0f, spectra_test::scaled_values(v, 8)});
 }
 
-// 41 points from 1200 down to 1180: the twenty values of the table example
-// at the odd positions, 1.9 between them.
-std::string table_example_spectrum() {
+// 41 points from 1200 down to 1180 (spacing 0.5): at the odd positions the
+// single-precision numbers nearest to twenty values from 0.1234 up to 1.8765
+// and down to 0.0078, 1.9 between them. One region of factor 2 with XMANT
+// 8192 (STEP 2) keeps exactly the twenty: a row of 17 with maximum 1.8765
+// (exponent -3) and a row of 3 with maximum 0.0456 (exponent -5). In mode
+// "n" the six that lie slightly below their decimal values come out one
+// unit lower.
+std::string twenty_values_spectrum() {
   const std::vector<double> kept = {0.1234f, 0.2468f, 0.5f,    0.7f,    0.9512f, 1.2345f, 1.5f,
                                     1.8765f, 1.6543f, 1.3579f, 1.0f,    0.8642f, 0.6f,    0.4321f,
                                     0.3f,    0.2f,    0.15f,   0.0456f, 0.0123f, 0.0078f};
@@ -77,20 +89,23 @@ std::string table_example_spectrum() {
     v.push_back(1.9f);
   }
   v.push_back(1.9f);
-  return spectra_test::spectrum_file_bytes({2, 1200.0f, 1180.0f, spectra_test::scaled_values(v, 2)});
+  return spectrum_bytes({2, 1200.0f, 1180.0f, spectra_test::scaled_values(v, 2)});
 }
 
-const std::vector<std::string> EXAMPLE_REGIONS = {"1095 1062 2", "1060 1012 4"};
+const std::vector<std::string> TWO_REGIONS = {"1095 1062 2", "1060 1012 4"};
 
-// The thinning example in modes "k" and "e".
-const std::string EXAMPLE_TABLE_K =
+// The positions spectrum thinned by TWO_REGIONS: region 1 (from 1095 to
+// 1062, factor 2, STEP 2) keeps the 18 values 6, 8, ..., 40, its end moving
+// to 1061; region 2 starts one step of its own, 4, after it, at 1057, and
+// keeps the 12 values 44, 48, ..., 88. In modes "k" and "e":
+const std::string TWO_REGIONS_TABLE_K =
     HEADER_KE +
     lines({"1095.00  1 -2  600  800 1000 1200 1400 1600 1800 2000 2200 2400 2600 2800 3000 3200 3400 3600 3800",
            "1061.00  1 -2 4000",
            "1057.00  2 -2 4400 4800 5200 5600 6000 6400 6800 7200 7600 8000 8400 8800"});
 
 // The same in mode "n": every value of 10 or more shows five asterisks.
-std::string example_table_n() {
+std::string two_regions_table_n() {
   std::string row1 = " 1095.00  1 60000 80000";
   for (int k = 0; k < 15; ++k) row1 += " *****";
   std::string row3 = " 1057.00  2";
@@ -104,27 +119,27 @@ std::string region1_rows() {
 }
 
 void expect_plain_stop(const RunResult& r) {
-  EXPECT_EQ(r.out, STOP);
+  EXPECT_EQ(r.out, stop_line);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 
 RunResult run_reducer(const TempDir& dir) { return spectra_test::run_program(REDUCER_PATH, {}, dir.path()); }
 
-TEST(Reducer, ThinningExampleInEveryMode) {
+TEST(Reducer, TwoRegionsInEveryMode) {
   struct Case {
     std::string mode;
     std::string table;
   };
   const std::vector<Case> cases = {
-      {"k", EXAMPLE_TABLE_K}, {"e", EXAMPLE_TABLE_K}, {"n", example_table_n()}};
+      {"k", TWO_REGIONS_TABLE_K}, {"e", TWO_REGIONS_TABLE_K}, {"n", two_regions_table_n()}};
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + c.mode);
     TempDir dir;
     dir.write("in.spc", positions_spectrum());
     Job job;
     job.mode = c.mode;
-    job.regions = EXAMPLE_REGIONS;
+    job.regions = TWO_REGIONS;
     dir.write("reducer.asc", control({job}));
     const RunResult r = run_reducer(dir);
     expect_plain_stop(r);
@@ -132,7 +147,7 @@ TEST(Reducer, ThinningExampleInEveryMode) {
   }
 }
 
-TEST(Reducer, TableExampleInBothCodings) {
+TEST(Reducer, TwentyValuesInBothCodings) {
   struct Case {
     std::string mode;
     std::string table;
@@ -146,7 +161,7 @@ TEST(Reducer, TableExampleInBothCodings) {
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + c.mode);
     TempDir dir;
-    dir.write("in.spc", table_example_spectrum());
+    dir.write("in.spc", twenty_values_spectrum());
     Job job;
     job.mode = c.mode;
     job.xmant = "8192";
@@ -166,15 +181,15 @@ TEST(Reducer, ModeCarriesOverUnlessTheLetterIsKNOrE) {
   for (std::size_t k = 0; k < jobs.size(); ++k) {
     jobs[k].mode = modes[k];
     jobs[k].out = "t" + std::to_string(k + 1) + ".txt";
-    jobs[k].regions = EXAMPLE_REGIONS;
+    jobs[k].regions = TWO_REGIONS;
   }
   dir.write("reducer.asc", control(jobs));
   expect_plain_stop(run_reducer(dir));
-  EXPECT_EQ(dir.read("t1.txt"), EXAMPLE_TABLE_K);    // empty line at start: mode 0
-  EXPECT_EQ(dir.read("t2.txt"), EXAMPLE_TABLE_K);    // upper case: unchanged
-  EXPECT_EQ(dir.read("t3.txt"), example_table_n());  // only the first letter counts
-  EXPECT_EQ(dir.read("t4.txt"), example_table_n());  // a blank first: unchanged
-  EXPECT_EQ(dir.read("t5.txt"), EXAMPLE_TABLE_K);
+  EXPECT_EQ(dir.read("t1.txt"), TWO_REGIONS_TABLE_K);    // empty line at start: mode 0
+  EXPECT_EQ(dir.read("t2.txt"), TWO_REGIONS_TABLE_K);    // upper case: unchanged
+  EXPECT_EQ(dir.read("t3.txt"), two_regions_table_n());  // only the first letter counts
+  EXPECT_EQ(dir.read("t4.txt"), two_regions_table_n());  // a blank first: unchanged
+  EXPECT_EQ(dir.read("t5.txt"), TWO_REGIONS_TABLE_K);
 }
 
 TEST(Reducer, ConsecutiveJobsWithOneNameShareTheTableFile) {
@@ -183,15 +198,15 @@ TEST(Reducer, ConsecutiveJobsWithOneNameShareTheTableFile) {
   // Longer old contents are cut off at the first write.
   dir.write("out.txt", std::string(5000, 'x'));
   Job k;
-  k.regions = EXAMPLE_REGIONS;
+  k.regions = TWO_REGIONS;
   Job n = k;
   n.mode = "n";
   Job other = k;
   other.out = "other.txt";
   dir.write("reducer.asc", control({k, n, other}));
   expect_plain_stop(run_reducer(dir));
-  EXPECT_EQ(dir.read("out.txt"), EXAMPLE_TABLE_K + example_table_n());
-  EXPECT_EQ(dir.read("other.txt"), EXAMPLE_TABLE_K);
+  EXPECT_EQ(dir.read("out.txt"), TWO_REGIONS_TABLE_K + two_regions_table_n());
+  EXPECT_EQ(dir.read("other.txt"), TWO_REGIONS_TABLE_K);
 }
 
 TEST(Reducer, RegionArraysCarryOverBetweenJobs) {
@@ -232,8 +247,7 @@ TEST(Reducer, FieldsThatDoNotFitShowAsterisks) {
   std::vector<double> v = {1.875, -1.5};
   for (int k = 0; k < 15; ++k) v.push_back(0.25);
   for (const double x : {99996.0, 1.0, 2.0, 3.0}) v.push_back(x);
-  dir.write("in.spc", spectra_test::spectrum_file_bytes(
-                          {18, 10000.0f, 9999.98046875f, spectra_test::scaled_values(v, 18)}));
+  dir.write("in.spc", spectrum_bytes({18, 10000.0f, 9999.98046875f, spectra_test::scaled_values(v, 18)}));
   Job job;
   job.regions = {"10000 9999.98046875 0.0009765625"};
   dir.write("reducer.asc", control({job}));
@@ -257,34 +271,30 @@ TEST(Reducer, NoJobs) {
 // One run whose end is not the plain stop, or whose tables are checked file by file.
 struct EndCase {
   std::string name;
-  std::string control;
+  std::optional<std::string> control;  // nullopt: no control file
   std::map<std::string, std::string> spectra;
   int status;
   std::string out;
   std::string err;
-  std::map<std::string, std::optional<std::string>> tables;  // nullopt: no such file
+  spectra_test::ExpectedFiles tables;
+  std::vector<std::string> args = {};  // the command line
+  std::string input = {};              // standard input
 };
 
 void check_end(const EndCase& c) {
   SCOPED_TRACE(c.name);
   TempDir dir;
-  dir.write("reducer.asc", c.control);
+  if (c.control) dir.write("reducer.asc", *c.control);
   for (const auto& [name, bytes] : c.spectra) dir.write(name, bytes);
-  const RunResult r = run_reducer(dir);
+  const RunResult r = spectra_test::run_program(REDUCER_PATH, c.args, dir.path(), c.input);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
-  for (const auto& [name, table] : c.tables) {
-    if (table) {
-      EXPECT_EQ(dir.read(name), *table) << name;
-    } else {
-      EXPECT_FALSE(dir.exists(name)) << name;
-    }
-  }
+  spectra_test::expect_files(dir, c.tables);
 }
 
 Job job_to(const std::string& out, const std::string& in = "in.spc",
-           std::vector<std::string> regions = EXAMPLE_REGIONS) {
+           std::vector<std::string> regions = TWO_REGIONS) {
   Job j;
   j.in = in;
   j.out = out;
@@ -293,33 +303,33 @@ Job job_to(const std::string& out, const std::string& in = "in.spc",
 }
 
 TEST(Reducer, ImpossibleReductionEndsTheRunInTheMiddleJob) {
-  const std::string rising = spectra_test::spectrum_file_bytes(
-      {8, 1000.0f, 1100.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
+  const std::string rising =
+      spectrum_bytes({8, 1000.0f, 1100.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
   std::vector<EndCase> cases = {
       {"x rising: negative spacing",
        control({job_to("t1.txt"), job_to("t2.txt", "up.spc"), job_to("t3.txt")}),
        {{"in.spc", positions_spectrum()}, {"up.spc", rising}},
-       0, IMPOSSIBLE, "",
-       {{"t1.txt", EXAMPLE_TABLE_K}, {"t2.txt", HEADER_KE}, {"t3.txt", std::nullopt}}},
+       1, IMPOSSIBLE, "",
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", HEADER_KE}, {"t3.txt", std::nullopt}}},
       {"first factor below the spacing; later factors are not tested",
        control({job_to("t1.txt", "in.spc", {"1095 1062 0.99", "1060 1012 0.001"})}) + "garbage",
        {{"in.spc", positions_spectrum()}},
-       0, IMPOSSIBLE, "",
+       1, IMPOSSIBLE, "",
        {{"t1.txt", HEADER_KE}}},
   };
   for (const EndCase& c : cases) check_end(c);
 }
 
 TEST(Reducer, ArithmeticFailuresEndTheRunBeforeTheRegionsRows) {
-  const std::string math_log = "\r\nrun-time error M6201: MATH\r\n- log: DOMAIN error\r\n";
-  const std::string divide = "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n";
-  const std::string invalid = "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
-  const std::string one_point = spectra_test::spectrum_file_bytes({8, 1100.0f, 1000.0f, {256}});
-  const std::string one_flat_point = spectra_test::spectrum_file_bytes({8, 1100.0f, 1100.0f, {256}});
-  const std::string flat = spectra_test::spectrum_file_bytes(
-      {8, 1000.0f, 1000.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
-  const std::string rising = spectra_test::spectrum_file_bytes(
-      {8, 1000.0f, 1100.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
+  const std::string math_log = spectra_test::math_report("M6201", "log: DOMAIN error");
+  const std::string& divide = spectra_test::fp_divide_report;
+  const std::string& invalid = spectra_test::fp_invalid_report;
+  const std::string one_point = spectrum_bytes({8, 1100.0f, 1000.0f, {256}});
+  const std::string one_flat_point = spectrum_bytes({8, 1100.0f, 1100.0f, {256}});
+  const std::string flat =
+      spectrum_bytes({8, 1000.0f, 1000.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
+  const std::string rising =
+      spectrum_bytes({8, 1000.0f, 1100.0f, spectra_test::scaled_values(std::vector<double>(101, 1.0), 8)});
   const std::vector<EndCase> cases = {
       {"one point: the spacing divides by zero",
        control({job_to("t.txt", "one.spc")}), {{"one.spc", one_point}}, 131, "", divide,
@@ -349,7 +359,7 @@ TEST(Reducer, ArithmeticFailuresEndTheRunBeforeTheRegionsRows) {
 }
 
 TEST(Reducer, JobsBeyondTheProgramsCapacitiesAreRefused) {
-  auto refusal = [](const std::string& reason) { return "\r\n" + reason + "\r\n"; };
+  const auto refusal = spectra_test::refusal_report;
   Job none = job_to("t2.txt");
   none.nreg = "0";
   none.regions = {};
@@ -360,7 +370,7 @@ TEST(Reducer, JobsBeyondTheProgramsCapacitiesAreRefused) {
        control({job_to("t1.txt"), job_to("t2.txt", "in.spc", {"1095 1062 2", "0 980 4"})}),
        {{"in.spc", positions_spectrum()}}, 1, "",
        refusal("REDUCER: JOB 2, REGION 2 REACHES POSITION 120 OUTSIDE 1 TO 101 OF in.spc"),
-       {{"t1.txt", EXAMPLE_TABLE_K}, {"t2.txt", HEADER_KE + region1_rows()}}},
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", HEADER_KE + region1_rows()}}},
       {"a first region starting above the first point",
        control({job_to("t1.txt", "in.spc", {"1101.6 1062 2"})}),
        {{"in.spc", positions_spectrum()}}, 1, "",
@@ -373,10 +383,10 @@ TEST(Reducer, JobsBeyondTheProgramsCapacitiesAreRefused) {
        {{"t1.txt", HEADER_KE}}},
       {"no region", control({job_to("t1.txt"), none}), {{"in.spc", positions_spectrum()}}, 1, "",
        refusal("REDUCER: JOB 2 HAS 0 REGIONS, OUTSIDE 1 TO 35"),
-       {{"t1.txt", EXAMPLE_TABLE_K}, {"t2.txt", std::nullopt}}},
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
       {"36 regions", control({job_to("t1.txt"), many}), {{"in.spc", positions_spectrum()}}, 1, "",
        refusal("REDUCER: JOB 2 HAS 36 REGIONS, OUTSIDE 1 TO 35"),
-       {{"t1.txt", EXAMPLE_TABLE_K}, {"t2.txt", std::nullopt}}},
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
   };
   for (const EndCase& c : cases) check_end(c);
 }
@@ -387,10 +397,10 @@ TEST(Reducer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
   const std::vector<EndCase> cases = {
       // The table is connected and headed before the spectrum is opened, so
       // the refused open is READSC's own stop.
-      {"the input named like the job's table", own_table, {{"in.spc", positions_spectrum()}}, 0,
+      {"the input named like the job's table", own_table, {{"in.spc", positions_spectrum()}}, 1,
        "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", HEADER_KE}}},
       {"the table named like the control file", onto_control, {{"in.spc", positions_spectrum()}}, 1, "",
-       "\r\nrun-time error F6413: OPEN(reducer.asc)\r\n- file already connected to another unit\r\n",
+       spectra_test::io_report("F6413", "OPEN", "reducer.asc", "file already connected to another unit"),
        {{"reducer.asc", onto_control}}},
   };
   for (const EndCase& c : cases) check_end(c);
@@ -406,6 +416,79 @@ TEST(Reducer, TheHeaderLineIsWrittenBeforeTheSpectrumIsRead) {
   EXPECT_EQ(dir.read("t.txt"), HEADER_KE);
   EXPECT_TRUE(dir.exists("missing.spc"));
   EXPECT_EQ(dir.read("missing.spc"), "");
+}
+
+// The text with the last occurrence of from replaced by to.
+std::string replaced_last(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.rfind(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(Reducer, AMissingControlFileIsCreatedEmptyAndEndsTheRunAtItsFirstRead) {
+  check_end({"no reducer.asc", std::nullopt, {{"in.spc", positions_spectrum()}}, 1, "",
+             spectra_test::io_report("F6501", "READ", "reducer.asc", "end of file encountered"),
+             {{"reducer.asc", ""}, {"out.txt", std::nullopt}}});
+}
+
+// Blank names come from the command-line arguments in the order the files
+// are opened, the table before the input spectrum, each argument once in
+// the run; with no argument left, from the question on the console.
+TEST(Reducer, BlankNamesFromTheArgumentsThenTheQuestion) {
+  Job blank = job_to(" ", " ");
+  Job blank_table = job_to(" ");
+  const std::string asked = spectra_test::name_question("8");
+  const std::string asked_spectrum = spectra_test::name_question("1");  // READSC's unit from the pool
+  const std::vector<EndCase> cases = {
+      {"both names from the arguments", control({blank}), {{"in.spc", positions_spectrum()}}, 0, stop_line, "",
+       {{"t.txt", TWO_REGIONS_TABLE_K}, {"in.spc", positions_spectrum()}}, {"t.txt", "in.spc"}},
+      {"the arguments go on from job to job", control({blank, blank_table}), {{"in.spc", positions_spectrum()}}, 0,
+       stop_line, "", {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", TWO_REGIONS_TABLE_K}},
+       {"t1.txt", "in.spc", "t2.txt"}},
+      {"both names asked", control({blank}), {{"in.spc", positions_spectrum()}}, 0,
+       asked + asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {}, "t.txt\r\nin.spc\r\n"},
+      {"the table from the argument, the spectrum asked", control({blank}), {{"in.spc", positions_spectrum()}}, 0,
+       asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {"t.txt"}, "in.spc\n"},
+      {"a blank answer is asked again", control({blank}), {{"in.spc", positions_spectrum()}}, 0,
+       asked + asked + asked + asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {},
+       "\n   \n t.txt \nin.spc\n"},
+      {"standard input ends before the table's name", control({blank}), {{"in.spc", positions_spectrum()}}, 1,
+       asked, spectra_test::io_report("F6501", "OPEN", "", "end of file encountered"),
+       {{"in.spc", positions_spectrum()}}},
+      // READSC's open, which hands its failures back, is refused.
+      {"standard input ends before the spectrum's name", control({blank}), {{"in.spc", positions_spectrum()}}, 1,
+       asked_spectrum + "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", HEADER_KE}}, {"t.txt"}},
+  };
+  for (const EndCase& c : cases) check_end(c);
+}
+
+// A control line that cannot be read as its kind, or a control file that
+// ends inside a job, ends the run with the read's report; the tables of the
+// jobs before stay as written, and the failing job's table, connected only
+// after its region lines are read, is never made.
+TEST(Reducer, MalformedControlLinesEndTheRun) {
+  const std::string two_jobs = control({job_to("t1.txt"), job_to("t2.txt")});
+  auto report = [](const std::string& code, const std::string& text) {
+    return spectra_test::io_report(code, "READ", "reducer.asc", text);
+  };
+  const std::map<std::string, std::string> spectra = {{"in.spc", positions_spectrum()}};
+  const std::vector<EndCase> cases = {
+      {"a name without apostrophes", replaced_last(two_jobs, "'in.spc' 't2.txt'", "in.spc 't2.txt'"), spectra, 1,
+       "", report("F6505", "text value without apostrophes"),
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+      {"a decimal point in NJOB", "2.0" + two_jobs.substr(1), spectra, 1, "", report("F6101", "invalid integer"),
+       {{"t1.txt", std::nullopt}}},
+      {"a decimal point in NREG", replaced_last(two_jobs, "\r\n2\r\n", "\r\n2.\r\n"), spectra, 1, "",
+       report("F6101", "invalid integer"), {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+      {"the end of the file before the job's last region line", replaced_last(two_jobs, "1060 1012 4\r\n", ""),
+       spectra, 1, "", report("F6501", "end of file encountered"),
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+      {"the end of the file after the job's mode line", replaced_last(two_jobs, "16384\r\n2\r\n1095 1062 2\r\n"
+                                                                                "1060 1012 4\r\n", ""),
+       spectra, 1, "", report("F6501", "end of file encountered"),
+       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+  };
+  for (const EndCase& c : cases) check_end(c);
 }
 
 }  // namespace

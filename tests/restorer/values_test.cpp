@@ -26,8 +26,8 @@ struct RowCase {
 };
 
 TEST(Values, RowValuesLandAtTheirPositions) {
-  // The example control file's regions: 1, 3, 5 and 9, 13, 17, 21; a third
-  // region of 20 values, step 3, from 24.
+  // Two regions, NPTS 3 and 4, STEP 2 and 4, keep 1, 3, 5 and 9, 13, 17,
+  // 21; a third region of 20 values, step 3, from 24.
   Regions g;
   g.NREG = 3;
   g.NPTS = {3, 4, 20};
