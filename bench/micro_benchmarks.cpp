@@ -17,13 +17,13 @@
 namespace {
 
 // Texts as they stand in tables and control files.
-constexpr std::array<std::string_view, 8> kNumberTexts = {
+constexpr std::array<std::string_view, 8> number_texts = {
     "1234", "-3", "8500.00", "0", "16384.0", "9999", "0.123456789012345678", "-1.5E+2"};
 
 void BM_convert_real_double(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
-    auto r = spectrum::convert_real(kNumberTexts[i++ % kNumberTexts.size()], false);
+    auto r = spectrum::convert_real(number_texts[i++ % number_texts.size()], false);
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations());

@@ -24,7 +24,7 @@
 namespace fuzz {
 namespace {
 
-constexpr std::size_t kCaptureLimit = 64 * 1024;
+constexpr std::size_t capture_limit = 64 * 1024;
 
 std::string workdir;       // absolute, without a trailing slash
 sigjmp_buf exit_jump;
@@ -69,7 +69,7 @@ class SandboxSystem : public spectrum::platform::System {
     if (fd == spectrum::platform::stdout_fd || fd == spectrum::platform::stderr_fd) {
       if (outcome != nullptr) {
         std::string& sink = fd == spectrum::platform::stdout_fd ? outcome->out : outcome->err;
-        const std::size_t room = kCaptureLimit - std::min(kCaptureLimit, sink.size());
+        const std::size_t room = capture_limit - std::min(capture_limit, sink.size());
         sink.append(static_cast<const char*>(buffer), std::min(room, count));
       }
       return static_cast<long>(count);

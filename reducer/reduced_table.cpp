@@ -11,13 +11,13 @@ using spectrum::wrap_mul;
 using spectrum::wrap_sub;
 
 spectrum::FieldList header_fields(std::int32_t IMODE) {
-  if (IMODE == mode_n) return HEADER_N_FIELDS;
-  return HEADER_KE_FIELDS;
+  if (IMODE == mode_n) return header_n_fields;
+  return header_ke_fields;
 }
 
 spectrum::FieldList row_fields(std::int32_t IMODE) {
-  if (IMODE == mode_n) return ROW_N;
-  return ROW_KE;
+  if (IMODE == mode_n) return row_n;
+  return row_ke;
 }
 
 std::int32_t exponent_for_maximum(double m) {

@@ -29,26 +29,26 @@ using spectrum::table::values_per_row;
 static_assert((spectrum::MAXPTS + values_per_row - 1) / values_per_row <= max_rows,
               "every region's rows fit the table store");
 
-inline constexpr std::string_view HEADER_KE =
+inline constexpr std::string_view header_ke =
     " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16";
-inline constexpr std::string_view HEADER_N =
+inline constexpr std::string_view header_n =
     " cm-1    xe    0     1     2     3     4     5     6     7     8     9    10    11    12    13    14"
     "    15    16";
 
-inline constexpr spectrum::Field HEADER_KE_FIELDS[] = {spectrum::literal(HEADER_KE)};
-inline constexpr spectrum::Field HEADER_N_FIELDS[] = {spectrum::literal(HEADER_N)};
+inline constexpr spectrum::Field header_ke_fields[] = {spectrum::literal(header_ke)};
+inline constexpr spectrum::Field header_n_fields[] = {spectrum::literal(header_n)};
 
 // Rows of modes "k" and "e": x, xe, the row exponent, then up to 17 values
 // of four columns, each after a blank.
-inline constexpr spectrum::Field ROW_VALUE_KE[] = {spectrum::blanks(1), spectrum::integer(4)};
-inline constexpr spectrum::Field ROW_KE[] = {spectrum::real(7, 2),    spectrum::blanks(1),
+inline constexpr spectrum::Field row_value_ke[] = {spectrum::blanks(1), spectrum::integer(4)};
+inline constexpr spectrum::Field row_ke[] = {spectrum::real(7, 2),    spectrum::blanks(1),
                                             spectrum::integer(2),    spectrum::blanks(1),
-                                            spectrum::integer(2),    spectrum::group(values_per_row, ROW_VALUE_KE)};
+                                            spectrum::integer(2),    spectrum::group(values_per_row, row_value_ke)};
 // Rows of mode "n": a blank, x, xe, then up to 17 values of five digits.
-inline constexpr spectrum::Field ROW_VALUE_N[] = {spectrum::blanks(1), spectrum::integer(5, 5)};
-inline constexpr spectrum::Field ROW_N[] = {spectrum::blanks(1), spectrum::real(7, 2),
+inline constexpr spectrum::Field row_value_n[] = {spectrum::blanks(1), spectrum::integer(5, 5)};
+inline constexpr spectrum::Field row_n[] = {spectrum::blanks(1), spectrum::real(7, 2),
                                            spectrum::blanks(1), spectrum::integer(2),
-                                           spectrum::group(values_per_row, ROW_VALUE_N)};
+                                           spectrum::group(values_per_row, row_value_n)};
 
 spectrum::FieldList header_fields(std::int32_t IMODE);
 spectrum::FieldList row_fields(std::int32_t IMODE);

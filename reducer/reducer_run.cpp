@@ -17,13 +17,13 @@ using spectrum::value;
 
 namespace {
 
-constexpr int CONTROL_UNIT = 6;
-constexpr int TABLE_UNIT = 8;
+constexpr int control_unit = 6;
+constexpr int table_unit = 8;
 
-constexpr spectrum::Field TITLE_FIELDS[] = {spectrum::text(76)};
-constexpr spectrum::Field MODE_FIELDS[] = {spectrum::text(1)};
+constexpr spectrum::Field title_line[] = {spectrum::text(76)};
+constexpr spectrum::Field mode_line[] = {spectrum::text(1)};
 
-constexpr std::string_view IMPOSSIBLE = " reduction is impossible. cannot create points";
+constexpr std::string_view impossible_message = " reduction is impossible. cannot create points";
 
 // Writes each row of a region as one line of the table on its unit.
 class TableRows final : public RowSink {
@@ -31,7 +31,7 @@ class TableRows final : public RowSink {
   TableRows(Runtime& rt, std::int32_t XE, std::int32_t IMODE) : rt_(rt), XE_(XE), IMODE_(IMODE) {}
 
   void take_row(const TableStore& t, std::int32_t L, std::int32_t c) override {
-    spectrum::UnitFieldWriter writer(rt_, TABLE_UNIT, row_fields(IMODE_));
+    spectrum::UnitFieldWriter writer(rt_, table_unit, row_fields(IMODE_));
     put_row(writer, t, L, c, XE_, IMODE_);
     writer.end();
   }
@@ -93,40 +93,40 @@ std::string position_refusal(std::int32_t job, int region, std::int64_t position
 }
 
 void ReducerRun::run(Runtime& rt) {
-  rt.connect(CONTROL_UNIT, "reducer.asc", Kind::Text);
-  read_free(rt, CONTROL_UNIT, {target(NJOB)});
+  rt.connect(control_unit, "reducer.asc", Kind::Text);
+  read_free(rt, control_unit, {target(NJOB)});
   for (std::int32_t job = 1; job <= NJOB; ++job) run_job(rt, job);
   rt.stop();
 }
 
 void ReducerRun::read_job(Runtime& rt, std::int32_t job) {
-  read_fixed(rt, CONTROL_UNIT, TITLE_FIELDS, {target(TITLE1)});
-  read_fixed(rt, CONTROL_UNIT, TITLE_FIELDS, {target(TITLE2)});
-  read_free(rt, CONTROL_UNIT, {target(input.FNAME), target(FNOUT)});
-  read_fixed(rt, CONTROL_UNIT, MODE_FIELDS, {target(MODE)});
-  read_free(rt, CONTROL_UNIT, {target(XMANT)});
-  IMODE = spectrum::table::mode_for_letter(MODE[0], IMODE);
-  read_free(rt, CONTROL_UNIT, {target(NREG)});
+  read_fixed(rt, control_unit, title_line, {target(TITLE1)});
+  read_fixed(rt, control_unit, title_line, {target(TITLE2)});
+  read_free(rt, control_unit, {target(input.FNAME), target(FNOUT)});
+  read_fixed(rt, control_unit, mode_line, {target(mode_letter)});
+  read_free(rt, control_unit, {target(XMANT)});
+  IMODE = spectrum::table::mode_for_letter(mode_letter[0], IMODE);
+  read_free(rt, control_unit, {target(NREG)});
   // The region arrays hold 35 regions, and a job without a region would
   // thin leftovers of an earlier job: refuse before reading region lines.
   if (NREG < 1 || NREG > spectrum::table::max_regions) rt.refuse(region_count_refusal(job, NREG));
   for (std::int32_t i = 0; i < NREG; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    read_free(rt, CONTROL_UNIT,
+    read_free(rt, control_unit,
               {target(regions.XSTART[k]), target(regions.XEND[k]), target(regions.XFACT[k])});
   }
 }
 
 void ReducerRun::run_job(Runtime& rt, std::int32_t job) {
   read_job(rt, job);
-  rt.connect(TABLE_UNIT, spectrum::view(FNOUT), Kind::Text);
-  write_fixed(rt, TABLE_UNIT, header_fields(IMODE), {});
+  rt.connect(table_unit, spectrum::view(FNOUT), Kind::Text);
+  write_fixed(rt, table_unit, header_fields(IMODE), {});
   spectrum::SpectrumRecord& r = input;
   spectrum::READSC(rt, r.FNAME, r.YVAL, r.NPOINT, r.FIRSTX, r.LASTX, r.XUNIT, r.YUNIT, r.RESOL, r.MEMO,
                    r.ISTAT);
   DELTAX = point_spacing(r.FIRSTX, r.LASTX, r.NPOINT);
   if (reduction_impossible(regions.XFACT[0], DELTAX)) {
-    write_free(rt, spectrum::console_unit, {value(IMPOSSIBLE)});
+    write_free(rt, spectrum::console_unit, {value(impossible_message)});
     rt.stop_failed();
   }
   JobRegions regions_of_job(rt, *this, job);

@@ -33,7 +33,7 @@ struct ReducerRun {
   spectrum::Text<76> TITLE2{};
   // FNIN, the input spectrum's name, is the record's FNAME (below).
   spectrum::Text<12> FNOUT{};
-  spectrum::Text<1> MODE{};
+  spectrum::Text<1> mode_letter{};
   std::int32_t IMODE = 0;
   double XMANT = 0.0;
   std::int32_t NREG = 0;

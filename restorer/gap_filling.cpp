@@ -76,14 +76,14 @@ void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t
     // The same t and the same power as the segment would compute: t³ for
     // t in (0, 1) never fails, so computing them ahead changes nothing else.
     for (std::int32_t j = 1; j <= n - 1; ++j) {
-      cubes.T[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
-      cubes.CUBE[idx(j)] = pow(cubes.T[idx(j)], 3.0L);
+      cubes.t[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
+      cubes.t_cubed[idx(j)] = pow(cubes.t[idx(j)], 3.0L);
     }
     cubes.N = n;
     cubes.pow = pow;
   }
-  const ext* ts = cubes.T.data();
-  const ext* cube = cubes.CUBE.data();
+  const ext* ts = cubes.t.data();
+  const ext* cube = cubes.t_cubed.data();
   fill_segment(YWORK, YSUP, IREG, KSEG, STEP, ISTART,
                [ts, cube](std::int32_t j, std::int32_t, ext& t, ext& t3) {
                  t = ts[j - 1];

@@ -35,22 +35,22 @@ struct RestorerRun {
   double X0 = 0.0;
   double XMANT = 0.0;
   std::int32_t XEXP = 0;
-  Text<1> MODE{};
+  Text<1> mode_letter{};
   std::int32_t IMODE = 0;
   Regions regions;
 
   // The table row being read: XROW and XE are read and ignored.
-  Text<80> HEADER{};
+  Text<80> header{};
   double XROW = 0.0;
   std::int32_t XE = 0;
-  double ROWEXP = 0.0;
+  double row_exponent = 0.0;
   std::array<double, spectrum::table::values_per_row> ROWVAL{};
 
   // The point sequence and the gap filling's own storage.
   std::array<double, spectrum::MAXPTS> YWORK{};
   GapFillStorage gaps;
 
-  double XLAST = 0.0;  // x of the last written point
+  double last_point_x = 0.0;  // x of the last written point
   // The spectrum record handed to SCWRITE: FNOUT as its FNAME, YOUT as its
   // YVAL; its status word is never read.
   spectrum::SpectrumRecord output{};

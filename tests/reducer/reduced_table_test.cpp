@@ -74,10 +74,10 @@ TEST(ReducedTable, HeaderLinesPutEveryLabelInItsColumn) {
     place(ke, std::to_string(t), static_cast<std::size_t>(16 + 5 * t));
     place(n, std::to_string(t), static_cast<std::size_t>(16 + 6 * t));
   }
-  EXPECT_EQ(reducer::HEADER_KE, ke);
-  EXPECT_EQ(reducer::HEADER_N, n);
-  EXPECT_EQ(reducer::HEADER_KE.size(), 96u);
-  EXPECT_EQ(reducer::HEADER_N.size(), 112u);
+  EXPECT_EQ(reducer::header_ke, ke);
+  EXPECT_EQ(reducer::header_n, n);
+  EXPECT_EQ(reducer::header_ke.size(), 96u);
+  EXPECT_EQ(reducer::header_n.size(), 112u);
   // Each mode writes its own header line, and nothing else.
   const struct {
     std::int32_t imode;
@@ -161,13 +161,13 @@ std::vector<FormedRow> form_region(const std::vector<float>& values, std::int32_
   return recorder.rows;
 }
 
-const std::vector<float> EXAMPLE = {0.1234f, 0.2468f, 0.5f, 0.7f,    0.9512f, 1.2345f, 1.5f,
+const std::vector<float> example_values = {0.1234f, 0.2468f, 0.5f, 0.7f,    0.9512f, 1.2345f, 1.5f,
                                     1.8765f, 1.6543f, 1.3579f, 1.0f, 0.8642f, 0.6f,    0.4321f,
                                     0.3f,    0.2f,    0.15f,   0.0456f, 0.0123f, 0.0078f};
 
 TEST(ReducedTable, WorkedExampleInModesKAndE) {
   for (const std::int32_t mode : {mode_k, mode_e}) {
-    const auto rows = form_region(EXAMPLE, 2, 1200.0, 0.5, mode);
+    const auto rows = form_region(example_values, 2, 1200.0, 0.5, mode);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].xrow, 1200.0);
     EXPECT_EQ(rows[0].iexp, -3);
@@ -180,7 +180,7 @@ TEST(ReducedTable, WorkedExampleInModesKAndE) {
 }
 
 TEST(ReducedTable, WorkedExampleInModeN) {
-  const auto rows = form_region(EXAMPLE, 2, 1200.0, 0.5, mode_n);
+  const auto rows = form_region(example_values, 2, 1200.0, 0.5, mode_n);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].xrow, 1200.0);
   EXPECT_EQ(rows[0].codes, (std::vector<std::int32_t>{1234, 2468, 5000, 6999, 9512, 12345, 15000, 18765, 16542,
@@ -193,11 +193,11 @@ TEST(ReducedTable, WorkedExampleAsTableLines) {
   // The example region (20 values, STEP 2, XSTART 1200, DELTAX 0.5, XE 1)
   // as the table shows it in each mode, after the mode's header line.
   const std::vector<std::string> ke = {
-      std::string(reducer::HEADER_KE),
+      std::string(reducer::header_ke),
       "1200.00  1 -3  123  247  500  700  951 1235 1500 1877 1654 1358 1000  864  600  432  300  200  150",
       "1183.00  1 -5 4560 1230  780"};
   const std::vector<std::string> n = {
-      std::string(reducer::HEADER_N),
+      std::string(reducer::header_n),
       " 1200.00  1 01234 02468 05000 06999 09512 12345 15000 18765 16542 13579 10000 08641 06000 04320 03000"
       " 02000 01500",
       " 1183.00  1 00456 00122 00077"};
@@ -205,7 +205,7 @@ TEST(ReducedTable, WorkedExampleAsTableLines) {
     std::int32_t imode;
     const std::vector<std::string>& lines;
   } modes[] = {{mode_k, ke}, {mode_e, ke}, {mode_n, n}};
-  const std::vector<double> kept(EXAMPLE.begin(), EXAMPLE.end());
+  const std::vector<double> kept(example_values.begin(), example_values.end());
   for (const auto& m : modes) {
     SCOPED_TRACE(m.imode);
     Lines out;
