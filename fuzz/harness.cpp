@@ -182,6 +182,16 @@ void split_input(const unsigned char* data, std::size_t size, std::string_view& 
   second = std::string_view(bytes + 2 + length, rest - length);
 }
 
+Outcome run_program(const unsigned char* data, std::size_t size, const std::string& control_name,
+                    const std::string& second_name, const std::function<void(spectrum::Runtime&)>& body) {
+  std::string_view control, second;
+  split_input(data, size, control, second);
+  enter_workdir();
+  put_file(control_name, control);
+  put_file(second_name, second);
+  return run_in_process(body);
+}
+
 Outcome run_in_process(const std::function<void(spectrum::Runtime&)>& body) {
   save_process_state();
   spectrum::platform::set_system(&sandbox);
