@@ -41,14 +41,13 @@ inline constexpr spectrum::Field header_n_fields[] = {spectrum::literal(header_n
 // Rows of modes "k" and "e": x, xe, the row exponent, then up to 17 values
 // of four columns, each after a blank.
 inline constexpr spectrum::Field row_value_ke[] = {spectrum::blanks(1), spectrum::integer(4)};
-inline constexpr spectrum::Field row_ke[] = {spectrum::real(7, 2),    spectrum::blanks(1),
-                                            spectrum::integer(2),    spectrum::blanks(1),
-                                            spectrum::integer(2),    spectrum::group(values_per_row, row_value_ke)};
+inline constexpr spectrum::Field row_ke[] = {spectrum::real(7, 2), spectrum::blanks(1), spectrum::integer(2),
+                                             spectrum::blanks(1),  spectrum::integer(2),
+                                             spectrum::group(values_per_row, row_value_ke)};
 // Rows of mode "n": a blank, x, xe, then up to 17 values of five digits.
 inline constexpr spectrum::Field row_value_n[] = {spectrum::blanks(1), spectrum::integer(5, 5)};
-inline constexpr spectrum::Field row_n[] = {spectrum::blanks(1), spectrum::real(7, 2),
-                                           spectrum::blanks(1), spectrum::integer(2),
-                                           spectrum::group(values_per_row, row_value_n)};
+inline constexpr spectrum::Field row_n[] = {spectrum::blanks(1), spectrum::real(7, 2), spectrum::blanks(1),
+                                            spectrum::integer(2), spectrum::group(values_per_row, row_value_n)};
 
 spectrum::FieldList header_fields(std::int32_t IMODE);
 spectrum::FieldList row_fields(std::int32_t IMODE);

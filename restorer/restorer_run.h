@@ -39,7 +39,8 @@ struct RestorerRun {
   std::int32_t IMODE = 0;
   Regions regions;
 
-  // The table row being read: XROW and XE are read and ignored.
+  // The table's header line, skipped, and the row being read: XROW and XE
+  // are read and ignored.
   Text<80> header{};
   double XROW = 0.0;
   std::int32_t XE = 0;
