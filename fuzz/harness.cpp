@@ -192,9 +192,12 @@ Outcome run_program(const unsigned char* data, std::size_t size, const std::stri
   return run_in_process(body);
 }
 
-Outcome run_in_process(const std::function<void(spectrum::Runtime&)>& body) {
+spectrum::platform::System& sandbox_system() { return sandbox; }
+
+Outcome run_in_process(const std::function<void(spectrum::Runtime&)>& body,
+                       spectrum::platform::System* system) {
   save_process_state();
-  spectrum::platform::set_system(&sandbox);
+  spectrum::platform::set_system(system != nullptr ? system : &sandbox);
   static const char* const argv[] = {"fuzz", nullptr};
   alignas(spectrum::Runtime) static unsigned char storage[sizeof(spectrum::Runtime)];
 

@@ -257,11 +257,19 @@ bool main_stack_bounds(std::uintptr_t& low, std::uintptr_t& high) {
   return high != 0;
 }
 
+long read_some(System& sys, int fd, void* buffer, std::size_t count, int& error) {
+  for (;;) {
+    long got = sys.read(fd, buffer, count, error);
+    if (got >= 0 || error != EINTR) return got;
+  }
+}
+
 int write_all(System& sys, int fd, const char* data, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     int error = 0;
     long put = sys.write(fd, data + done, count - done, error);
+    if (put < 0 && error == EINTR) continue;
     if (put < 0) return error ? error : EIO;
     if (put == 0) return ENOSPC;
     done += static_cast<std::size_t>(put);

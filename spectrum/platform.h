@@ -64,6 +64,12 @@ void set_system(System* replacement);
 // replacement return, the process ends all the same.
 [[noreturn]] void exit_now(int status);
 
+// The layers above the system make a call again when it reports EINTR (a
+// signal interrupted it and nothing was done), whichever system is in place;
+// a close that reports EINTR has released its descriptor all the same.
+
+// Reads up to count bytes, as System::read does, again when interrupted.
+long read_some(System& sys, int fd, void* buffer, std::size_t count, int& error);
 // Writes all bytes (repeating short writes); 0 or the errno value.
 int write_all(System& sys, int fd, const char* data, std::size_t count);
 

@@ -22,6 +22,14 @@ Runtime* current_runtime = nullptr;
 // Units 0, 5 and 6 stand for the console until they are connected.
 bool is_console_unit(int unit) { return unit == console_unit || unit == 0 || unit == 5 || unit == 6; }
 
+// The file system's existence test, made again when a signal interrupted it.
+bool file_exists(platform::System& sys, const std::string& name, int& error) {
+  for (;;) {
+    const bool found = sys.exists(name, error);
+    if (found || error != EINTR) return found;
+  }
+}
+
 void write_error_output(std::string_view bytes) {
   platform::write_all(platform::system(), platform::stderr_fd, bytes.data(), bytes.size());
 }
@@ -85,7 +93,9 @@ struct Runtime::Impl {
   static int open_with_fallback(Open&& open, platform::Access& granted) {
     int last = 0;
     for (auto access : {platform::Access::ReadWrite, platform::Access::ReadOnly, platform::Access::WriteOnly}) {
-      last = open(access);
+      do {
+        last = open(access);
+      } while (last == EINTR);
       if (last == 0) {
         granted = access;
         return 0;
@@ -154,7 +164,7 @@ struct Runtime::Impl {
         // for a missing file, it would end in a creation that meets the file,
         // told as one that appeared in between.
         int test_error = 0;
-        bool exists = sys.exists(name, test_error);
+        bool exists = file_exists(sys, name, test_error);
         if (test_error != 0) return {open_error_number(test_error), name};
         int e = open_with_fallback(
             [&](platform::Access access) { return sys.open(name, access, !exists, setup.fd); },
@@ -328,7 +338,7 @@ int Runtime::exists(std::string_view declared, bool& found) {
     }
   }
   int error = 0;
-  if (sys.exists(name, error)) {
+  if (file_exists(sys, name, error)) {
     found = true;
     return 0;
   }
