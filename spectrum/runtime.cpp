@@ -52,18 +52,17 @@ struct Runtime::Impl {
   std::size_t next_argument = 0;       // only moves forward
   bool ending = false;
 
-  Connection* find(int unit) {
-    for (auto& slot : slots) {
-      if (slot && slot->unit() == unit) return slot.get();
-    }
-    return nullptr;
-  }
-
+  // The slot that holds the unit's connection, or nullptr.
   std::unique_ptr<Connection>* slot_of(int unit) {
     for (auto& slot : slots) {
       if (slot && slot->unit() == unit) return &slot;
     }
     return nullptr;
+  }
+
+  Connection* find(int unit) {
+    auto* slot = slot_of(unit);
+    return slot != nullptr ? slot->get() : nullptr;
   }
 
   // A blank name: the next command-line argument, or the console question.
@@ -294,11 +293,7 @@ bool Runtime::active() { return current_runtime != nullptr; }
 
 int Runtime::connect(int unit, std::string_view name, Kind kind, OnError on_error) {
   Impl::Outcome outcome = impl_->connect(unit, name, kind);
-  if (outcome.error == 0) return 0;
-  if (on_error == OnError::HandBack) {
-    return outcome.error == err::end_of_data ? end_of_data_status : outcome.error;
-  }
-  fail(outcome.error, Operation::Open, outcome.name);
+  return settle(outcome.error, Operation::Open, outcome.name, on_error);
 }
 
 int Runtime::close(int unit, OnError on_error) {
@@ -312,25 +307,20 @@ int Runtime::close(int unit, OnError on_error) {
   fail(e, Operation::Close, name);
 }
 
-namespace {
-
-int settle(Runtime& rt, int status, Operation operation, std::string_view name, OnError on_error) {
-  if (status == 0) return 0;
+int Runtime::settle_failure(int status, Operation operation, std::string_view name, OnError on_error) {
   if (on_error == OnError::HandBack) return status == err::end_of_data ? end_of_data_status : status;
-  rt.fail(status, operation, name);
+  fail(status, operation, name);
 }
-
-}  // namespace
 
 int Runtime::read_bytes(int unit, void* destination, std::size_t count, OnError on_error) {
   if (Connection* c = impl_->find(unit)) {
     int e = c->kind() == Kind::Stream ? c->read_bytes(destination, count) : err::open_invalid;
-    return settle(*this, e, Operation::Read, c->name(), on_error);
+    return settle(e, Operation::Read, c->name(), on_error);
   }
   if (is_console_unit(unit)) {
-    return settle(*this, impl_->console.read_bytes(destination, count), Operation::Read, "CON", on_error);
+    return settle(impl_->console.read_bytes(destination, count), Operation::Read, "CON", on_error);
   }
-  return settle(*this, err::open_invalid, Operation::Read, "", on_error);
+  return settle(err::open_invalid, Operation::Read, "", on_error);
 }
 
 int Runtime::read_items(int unit, void* destination, std::size_t size, std::size_t capacity, std::size_t& got,
@@ -339,26 +329,26 @@ int Runtime::read_items(int unit, void* destination, std::size_t size, std::size
   if (size == 0 || capacity < size) return 0;  // no item fits: nothing to read
   if (Connection* c = impl_->find(unit)) {
     int e = c->kind() == Kind::Stream ? c->read_items(destination, size, capacity, got) : err::open_invalid;
-    return settle(*this, e, Operation::Read, c->name(), on_error);
+    return settle(e, Operation::Read, c->name(), on_error);
   }
   if (is_console_unit(unit)) {
     int e = impl_->console.read_bytes(destination, size);
     if (e == 0) got = size;
-    return settle(*this, e, Operation::Read, "CON", on_error);
+    return settle(e, Operation::Read, "CON", on_error);
   }
-  return settle(*this, err::open_invalid, Operation::Read, "", on_error);
+  return settle(err::open_invalid, Operation::Read, "", on_error);
 }
 
 int Runtime::write_bytes(int unit, const void* source, std::size_t count, OnError on_error) {
   if (Connection* c = impl_->find(unit)) {
     int e = c->kind() == Kind::Stream ? c->write_bytes(source, count) : err::open_invalid;
-    return settle(*this, e, Operation::Write, c->name(), on_error);
+    return settle(e, Operation::Write, c->name(), on_error);
   }
   if (is_console_unit(unit)) {
     int e = impl_->console.write_direct({static_cast<const char*>(source), count});
-    return settle(*this, e, Operation::Write, "CON", on_error);
+    return settle(e, Operation::Write, "CON", on_error);
   }
-  return settle(*this, err::open_invalid, Operation::Write, "", on_error);
+  return settle(err::open_invalid, Operation::Write, "", on_error);
 }
 
 TextChannel& Runtime::text_unit(int unit, Operation operation) {
@@ -370,8 +360,6 @@ TextChannel& Runtime::text_unit(int unit, Operation operation) {
   if (is_console_unit(unit)) return impl_->console;
   fail(err::open_invalid, operation, "");
 }
-
-bool Runtime::is_connected(int unit) const { return impl_->find(unit) != nullptr; }
 
 int Runtime::exists(std::string_view declared, bool& found) {
   auto& sys = platform::system();

@@ -25,8 +25,9 @@ TEST(RuntimeInProcess, GoingAwayCompletesFilesAndRestoresSettings) {
     EXPECT_TRUE(Runtime::active());
     EXPECT_EQ(&Runtime::current(), &rt);
     ASSERT_EQ(rt.connect(8, "  " + path + "  ", Kind::Text, OnError::HandBack), 0);
-    EXPECT_TRUE(rt.is_connected(8));
-    EXPECT_FALSE(rt.is_connected(9));
+    // Unit 9 holds nothing: a transfer through it is an invalid request.
+    char byte = 0;
+    EXPECT_EQ(rt.read_bytes(9, &byte, 1, OnError::HandBack), 6412);
     TextChannel& channel = rt.text_unit(8, Operation::Write);
     EXPECT_EQ(channel.name(), path);
     EXPECT_EQ(channel.write_record("one", false), 0);
