@@ -47,4 +47,10 @@ spectrum::platform::System& sandbox_system();
 void split_input(const unsigned char* data, std::size_t size, std::string_view& first,
                  std::string_view& second);
 
+// A program's run over one input: the working folder emptied, the input
+// split into the control file and the program's second file under their
+// names, then body run as run_in_process runs it.
+Outcome run_program(const unsigned char* data, std::size_t size, const std::string& control_name,
+                    const std::string& second_name, const std::function<void(spectrum::Runtime&)>& body);
+
 }  // namespace fuzz

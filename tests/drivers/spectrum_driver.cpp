@@ -49,17 +49,6 @@ namespace {
 constexpr std::uint32_t marker = 0x7FC01234;  // a NaN that no file value becomes
 constexpr float initial_resol = -123.5f;
 
-struct Record {
-  Text<12> FNAME = make_text<12>("");
-  SpectrumValues YVAL{};
-  std::int16_t NPOINT = 0;
-  float FIRSTX = 0.0f, LASTX = 0.0f;
-  std::uint8_t XUNIT = 0, YUNIT = 0;
-  float RESOL = 0.0f;
-  Memo MEMO{};
-  std::int16_t ISTAT = 0;
-};
-
 std::string hex32(float f) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%08X", std::bit_cast<std::uint32_t>(f));
@@ -71,8 +60,8 @@ float from_hex(const std::string& s) {
 }
 
 // Reads record.in; a missing file leaves the record empty.
-Record load_record() {
-  Record r;
+SpectrumRecord load_record() {
+  SpectrumRecord r;
   std::ifstream in("record.in");
   std::string key, text;
   std::size_t y = 0;
@@ -92,7 +81,7 @@ Record load_record() {
   return r;
 }
 
-void save_record(const Record& r, std::int16_t next_unit) {
+void save_record(const SpectrumRecord& r, std::int16_t next_unit) {
   std::ofstream out("record.out");
   out << "NPOINT " << r.NPOINT << "\nFIRSTX " << hex32(r.FIRSTX) << "\nLASTX " << hex32(r.LASTX) << "\nXUNIT "
       << int{r.XUNIT} << "\nYUNIT " << int{r.YUNIT} << "\nRESOL " << hex32(r.RESOL) << "\nMEMO ";
@@ -112,7 +101,7 @@ void save_record(const Record& r, std::int16_t next_unit) {
 }
 
 void read_into_file(Runtime& rt, const std::string& name) {
-  Record r;
+  SpectrumRecord r;
   r.FNAME = make_text<12>(name);
   r.YVAL.fill(std::bit_cast<float>(marker));
   r.RESOL = initial_resol;
@@ -125,7 +114,7 @@ void read_into_file(Runtime& rt, const std::string& name) {
 }
 
 void write_from_file(Runtime& rt, const std::string& name) {
-  Record r = load_record();
+  SpectrumRecord r = load_record();
   r.FNAME = make_text<12>(name);
   r.ISTAT = 99;
   SCWRITE(rt, r.FNAME, r.YVAL, r.NPOINT, r.FIRSTX, r.LASTX, r.XUNIT, r.YUNIT, r.RESOL, r.MEMO, r.ISTAT);

@@ -38,7 +38,7 @@ void expect_disk_full(const RunResult& r, const std::string& name) {
 }
 
 // A full standard output, met by the stop line or a stop message.
-const std::string CONSOLE_FULL = io_report("F6422", "WRITE", "CON", "disk full");
+const std::string console_full_report = io_report("F6422", "WRITE", "CON", "disk full");
 
 // Twenty connections fill the table: a further connection finds no slot.
 // The plain connection reports it; READSC and SCWRITE take it as a refused
@@ -196,10 +196,10 @@ TEST(ReducerFaults, FullStandardOutput) {
     std::vector<std::pair<std::string, std::string>> files;
   };
   const std::vector<Case> cases = {
-      {"the stop line", reducer_control({"A.TXT", "B.TXT"}), "", CONSOLE_FULL, {{"A.TXT", first}, {"B.TXT", first}}},
+      {"the stop line", reducer_control({"A.TXT", "B.TXT"}), "", console_full_report, {{"A.TXT", first}, {"B.TXT", first}}},
       {"standard error full as well", reducer_control({"A.TXT", "B.TXT"}), "/dev/full", "",
        {{"A.TXT", first}, {"B.TXT", first}}},
-      {"READSC's stop message", reducer_control({"A.TXT"}, "a.txt"), "", CONSOLE_FULL, {{"A.TXT", header}}},
+      {"READSC's stop message", reducer_control({"A.TXT"}, "a.txt"), "", console_full_report, {{"A.TXT", header}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -309,7 +309,7 @@ TEST(RestorerFaults, FullStandardOutput) {
     dir.write("T.TXT", c.table);
     dir.write("restorer.asc", c.control);
     const RunResult r = spectra_test::run_writing_to(RESTORER_PATH, {}, dir.path(), "/dev/full");
-    EXPECT_EQ(r.err, CONSOLE_FULL);
+    EXPECT_EQ(r.err, console_full_report);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(spectra_test::without_stamp(dir.read("OUT1.SPC")), spectra_test::without_stamp(first));
     if (c.second == "-") {

@@ -47,7 +47,7 @@ namespace {
 using spectra_test::RunResult;
 using spectra_test::TempDir;
 
-const std::filesystem::path GUIDE = std::filesystem::path(SPECTRA_SOURCE_DIR) / "docs" / "guide.md";
+const std::filesystem::path guide_path = std::filesystem::path(SPECTRA_SOURCE_DIR) / "docs" / "guide.md";
 
 struct Example {
   int line = 0;  // of the marker, for the failure messages
@@ -82,8 +82,8 @@ std::string with_crlf(const std::string& s) {
 // Every marked block of the guide; a marker that cannot be read, or that no
 // fenced block follows, is a fault of the guide.
 std::vector<Example> read_examples() {
-  std::ifstream in(GUIDE);
-  EXPECT_TRUE(in) << "cannot read " << GUIDE;
+  std::ifstream in(guide_path);
+  EXPECT_TRUE(in) << "cannot read " << guide_path;
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   const std::regex marker(R"(^<!-- example: (\S+) (file|bytes|shows|points|regions|session)( \S+)?( lf)? -->$)");

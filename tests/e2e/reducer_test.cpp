@@ -21,9 +21,9 @@ using spectra_test::RunResult;
 using spectra_test::stop_line;
 using spectra_test::TempDir;
 
-const std::string HEADER_KE = lines({spectra_test::header_ke});
-const std::string HEADER_N = lines({spectra_test::header_n});
-const std::string IMPOSSIBLE = " reduction is impossible. cannot create points\r\n" + stop_line + "\r\n";
+const std::string table_header_ke = lines({spectra_test::header_ke});
+const std::string table_header_n = lines({spectra_test::header_n});
+const std::string impossible_reduction_end = " reduction is impossible. cannot create points\r\n" + stop_line + "\r\n";
 
 // One job block of "reducer.asc".
 struct Job {
@@ -92,14 +92,14 @@ std::string twenty_values_spectrum() {
   return spectrum_bytes({2, 1200.0f, 1180.0f, spectra_test::scaled_values(v, 2)});
 }
 
-const std::vector<std::string> TWO_REGIONS = {"1095 1062 2", "1060 1012 4"};
+const std::vector<std::string> two_regions = {"1095 1062 2", "1060 1012 4"};
 
-// The positions spectrum thinned by TWO_REGIONS: region 1 (from 1095 to
+// The positions spectrum thinned by two_regions: region 1 (from 1095 to
 // 1062, factor 2, STEP 2) keeps the 18 values 6, 8, ..., 40, its end moving
 // to 1061; region 2 starts one step of its own, 4, after it, at 1057, and
 // keeps the 12 values 44, 48, ..., 88. In modes "k" and "e":
-const std::string TWO_REGIONS_TABLE_K =
-    HEADER_KE +
+const std::string two_regions_table_k =
+    table_header_ke +
     lines({"1095.00  1 -2  600  800 1000 1200 1400 1600 1800 2000 2200 2400 2600 2800 3000 3200 3400 3600 3800",
            "1061.00  1 -2 4000",
            "1057.00  2 -2 4400 4800 5200 5600 6000 6400 6800 7200 7600 8000 8400 8800"});
@@ -110,7 +110,7 @@ std::string two_regions_table_n() {
   for (int k = 0; k < 15; ++k) row1 += " *****";
   std::string row3 = " 1057.00  2";
   for (int k = 0; k < 12; ++k) row3 += " *****";
-  return HEADER_N + lines({row1, " 1061.00  1 *****", row3});
+  return table_header_n + lines({row1, " 1061.00  1 *****", row3});
 }
 
 std::string region1_rows() {
@@ -132,14 +132,14 @@ TEST(Reducer, TwoRegionsInEveryMode) {
     std::string table;
   };
   const std::vector<Case> cases = {
-      {"k", TWO_REGIONS_TABLE_K}, {"e", TWO_REGIONS_TABLE_K}, {"n", two_regions_table_n()}};
+      {"k", two_regions_table_k}, {"e", two_regions_table_k}, {"n", two_regions_table_n()}};
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + c.mode);
     TempDir dir;
     dir.write("in.spc", positions_spectrum());
     Job job;
     job.mode = c.mode;
-    job.regions = TWO_REGIONS;
+    job.regions = two_regions;
     dir.write("reducer.asc", control({job}));
     const RunResult r = run_reducer(dir);
     expect_plain_stop(r);
@@ -153,9 +153,9 @@ TEST(Reducer, TwentyValuesInBothCodings) {
     std::string table;
   };
   const std::vector<Case> cases = {
-      {"k", HEADER_KE + lines({"1200.00  1 -3  123  247  500  700  951 1235 1500 1877 1654 1358 1000  864  600  432  300  200  150",
+      {"k", table_header_ke + lines({"1200.00  1 -3  123  247  500  700  951 1235 1500 1877 1654 1358 1000  864  600  432  300  200  150",
                                "1183.00  1 -5 4560 1230  780"})},
-      {"n", HEADER_N + lines({" 1200.00  1 01234 02468 05000 06999 09512 12345 15000 18765 16542 13579 10000 08641 06000 04320 03000 02000 01500",
+      {"n", table_header_n + lines({" 1200.00  1 01234 02468 05000 06999 09512 12345 15000 18765 16542 13579 10000 08641 06000 04320 03000 02000 01500",
                               " 1183.00  1 00456 00122 00077"})},
   };
   for (const Case& c : cases) {
@@ -181,15 +181,15 @@ TEST(Reducer, ModeCarriesOverUnlessTheLetterIsKNOrE) {
   for (std::size_t k = 0; k < jobs.size(); ++k) {
     jobs[k].mode = modes[k];
     jobs[k].out = "t" + std::to_string(k + 1) + ".txt";
-    jobs[k].regions = TWO_REGIONS;
+    jobs[k].regions = two_regions;
   }
   dir.write("reducer.asc", control(jobs));
   expect_plain_stop(run_reducer(dir));
-  EXPECT_EQ(dir.read("t1.txt"), TWO_REGIONS_TABLE_K);    // empty line at start: mode 0
-  EXPECT_EQ(dir.read("t2.txt"), TWO_REGIONS_TABLE_K);    // upper case: unchanged
+  EXPECT_EQ(dir.read("t1.txt"), two_regions_table_k);    // empty line at start: mode 0
+  EXPECT_EQ(dir.read("t2.txt"), two_regions_table_k);    // upper case: unchanged
   EXPECT_EQ(dir.read("t3.txt"), two_regions_table_n());  // only the first letter counts
   EXPECT_EQ(dir.read("t4.txt"), two_regions_table_n());  // a blank first: unchanged
-  EXPECT_EQ(dir.read("t5.txt"), TWO_REGIONS_TABLE_K);
+  EXPECT_EQ(dir.read("t5.txt"), two_regions_table_k);
 }
 
 TEST(Reducer, ConsecutiveJobsWithOneNameShareTheTableFile) {
@@ -198,15 +198,15 @@ TEST(Reducer, ConsecutiveJobsWithOneNameShareTheTableFile) {
   // Longer old contents are cut off at the first write.
   dir.write("out.txt", std::string(5000, 'x'));
   Job k;
-  k.regions = TWO_REGIONS;
+  k.regions = two_regions;
   Job n = k;
   n.mode = "n";
   Job other = k;
   other.out = "other.txt";
   dir.write("reducer.asc", control({k, n, other}));
   expect_plain_stop(run_reducer(dir));
-  EXPECT_EQ(dir.read("out.txt"), TWO_REGIONS_TABLE_K + two_regions_table_n());
-  EXPECT_EQ(dir.read("other.txt"), TWO_REGIONS_TABLE_K);
+  EXPECT_EQ(dir.read("out.txt"), two_regions_table_k + two_regions_table_n());
+  EXPECT_EQ(dir.read("other.txt"), two_regions_table_k);
 }
 
 TEST(Reducer, RegionArraysCarryOverBetweenJobs) {
@@ -222,9 +222,9 @@ TEST(Reducer, RegionArraysCarryOverBetweenJobs) {
   second.regions = {",,4"};
   dir.write("reducer.asc", control({first, second}));
   expect_plain_stop(run_reducer(dir));
-  EXPECT_EQ(dir.read("out.txt"), HEADER_KE + region1_rows());
+  EXPECT_EQ(dir.read("out.txt"), table_header_ke + region1_rows());
   EXPECT_EQ(dir.read("second.txt"),
-            HEADER_KE + lines({"1095.00  2 -2  600 1000 1400 1800 2200 2600 3000 3400 3800 4200"}));
+            table_header_ke + lines({"1095.00  2 -2  600 1000 1400 1800 2200 2600 3000 3400 3800 4200"}));
 }
 
 TEST(Reducer, ARegionRunningUpwardWritesNoRowAndTheChainGoesOn) {
@@ -237,7 +237,7 @@ TEST(Reducer, ARegionRunningUpwardWritesNoRowAndTheChainGoesOn) {
   // Region 2 keeps no value and moves its end to 1065; region 3 starts one
   // step below it, at position 38.
   EXPECT_EQ(dir.read("out.txt"),
-            HEADER_KE + lines({"1095.00  1 -2  600  800 1000 1200 1400 1600 1800 2000 2200 2400 2600 2800 3000 3200 3400 3600 3800",
+            table_header_ke + lines({"1095.00  1 -2  600  800 1000 1200 1400 1600 1800 2000 2200 2400 2600 2800 3000 3200 3400 3600 3800",
                                "1061.00  1 -2 4000", "1063.00  1 -2 3800 4000 4200 4400 4600 4800 5000 5200"}));
 }
 
@@ -254,7 +254,7 @@ TEST(Reducer, FieldsThatDoNotFitShowAsterisks) {
   expect_plain_stop(run_reducer(dir));
   std::string row1 = "******* ** -3 1875 ****";
   for (int k = 0; k < 15; ++k) row1 += "  250";
-  EXPECT_EQ(dir.read("out.txt"), HEADER_KE + lines({row1, "9999.98 **  1 ****    0    0    0"}));
+  EXPECT_EQ(dir.read("out.txt"), table_header_ke + lines({row1, "9999.98 **  1 ****    0    0    0"}));
 }
 
 TEST(Reducer, NoJobs) {
@@ -294,7 +294,7 @@ void check_end(const EndCase& c) {
 }
 
 Job job_to(const std::string& out, const std::string& in = "in.spc",
-           std::vector<std::string> regions = TWO_REGIONS) {
+           std::vector<std::string> regions = two_regions) {
   Job j;
   j.in = in;
   j.out = out;
@@ -309,13 +309,13 @@ TEST(Reducer, ImpossibleReductionEndsTheRunInTheMiddleJob) {
       {"x rising: negative spacing",
        control({job_to("t1.txt"), job_to("t2.txt", "up.spc"), job_to("t3.txt")}),
        {{"in.spc", positions_spectrum()}, {"up.spc", rising}},
-       1, IMPOSSIBLE, "",
-       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", HEADER_KE}, {"t3.txt", std::nullopt}}},
+       1, impossible_reduction_end, "",
+       {{"t1.txt", two_regions_table_k}, {"t2.txt", table_header_ke}, {"t3.txt", std::nullopt}}},
       {"first factor below the spacing; later factors are not tested",
        control({job_to("t1.txt", "in.spc", {"1095 1062 0.99", "1060 1012 0.001"})}) + "garbage",
        {{"in.spc", positions_spectrum()}},
-       1, IMPOSSIBLE, "",
-       {{"t1.txt", HEADER_KE}}},
+       1, impossible_reduction_end, "",
+       {{"t1.txt", table_header_ke}}},
   };
   for (const EndCase& c : cases) check_end(c);
 }
@@ -333,27 +333,27 @@ TEST(Reducer, ArithmeticFailuresEndTheRunBeforeTheRegionsRows) {
   const std::vector<EndCase> cases = {
       {"one point: the spacing divides by zero",
        control({job_to("t.txt", "one.spc")}), {{"one.spc", one_point}}, 131, "", divide,
-       {{"t.txt", HEADER_KE}}},
+       {{"t.txt", table_header_ke}}},
       {"one point with equal ends: zero by zero",
        control({job_to("t.txt", "one.spc")}), {{"one.spc", one_flat_point}}, 129, "", invalid,
-       {{"t.txt", HEADER_KE}}},
+       {{"t.txt", table_header_ke}}},
       {"step 0 in region 2",
        control({job_to("t.txt", "in.spc", {"1095 1062 2", "0 1012 0"})}), {{"in.spc", positions_spectrum()}},
-       131, "", divide, {{"t.txt", HEADER_KE + region1_rows()}}},
+       131, "", divide, {{"t.txt", table_header_ke + region1_rows()}}},
       {"step 0 over a span of one point",
        control({job_to("t.txt", "in.spc", {"1095 1062 2", "0 1061 0"})}), {{"in.spc", positions_spectrum()}},
-       129, "", invalid, {{"t.txt", HEADER_KE + region1_rows()}}},
+       129, "", invalid, {{"t.txt", table_header_ke + region1_rows()}}},
       {"equal ends: the impossibility test divides by zero",
-       control({job_to("t.txt", "flat.spc")}), {{"flat.spc", flat}}, 131, "", divide, {{"t.txt", HEADER_KE}}},
+       control({job_to("t.txt", "flat.spc")}), {{"flat.spc", flat}}, 131, "", divide, {{"t.txt", table_header_ke}}},
       {"equal ends and a first factor of 0",
        control({job_to("t.txt", "flat.spc", {"1000 990 0"})}), {{"flat.spc", flat}}, 129, "", invalid,
-       {{"t.txt", HEADER_KE}}},
+       {{"t.txt", table_header_ke}}},
       {"x rising and a negative first factor pass the test, then the logarithm fails",
        control({job_to("t.txt", "up.spc", {"1005 1038 -2"})}), {{"up.spc", rising}}, 1, "", math_log,
-       {{"t.txt", HEADER_KE}}},
+       {{"t.txt", table_header_ke}}},
       {"a negative factor in region 2",
        control({job_to("t.txt", "in.spc", {"1095 1062 2", "0 1012 -4"})}), {{"in.spc", positions_spectrum()}},
-       1, "", math_log, {{"t.txt", HEADER_KE + region1_rows()}}},
+       1, "", math_log, {{"t.txt", table_header_ke + region1_rows()}}},
   };
   for (const EndCase& c : cases) check_end(c);
 }
@@ -370,23 +370,23 @@ TEST(Reducer, JobsBeyondTheProgramsCapacitiesAreRefused) {
        control({job_to("t1.txt"), job_to("t2.txt", "in.spc", {"1095 1062 2", "0 980 4"})}),
        {{"in.spc", positions_spectrum()}}, 1, "",
        refusal("REDUCER: JOB 2, REGION 2 REACHES POSITION 120 OUTSIDE 1 TO 101 OF in.spc"),
-       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", HEADER_KE + region1_rows()}}},
+       {{"t1.txt", two_regions_table_k}, {"t2.txt", table_header_ke + region1_rows()}}},
       {"a first region starting above the first point",
        control({job_to("t1.txt", "in.spc", {"1101.6 1062 2"})}),
        {{"in.spc", positions_spectrum()}}, 1, "",
        refusal("REDUCER: JOB 1, REGION 1 REACHES POSITION -1 OUTSIDE 1 TO 101 OF in.spc"),
-       {{"t1.txt", HEADER_KE}}},
+       {{"t1.txt", table_header_ke}}},
       {"more kept values than a spectrum holds",
        control({job_to("t1.txt", "in.spc", {"1095 -30000 1"})}),
        {{"in.spc", positions_spectrum()}}, 1, "",
        refusal("REDUCER: JOB 1, REGION 1 KEEPS 31096 VALUES, MORE THAN 16384"),
-       {{"t1.txt", HEADER_KE}}},
+       {{"t1.txt", table_header_ke}}},
       {"no region", control({job_to("t1.txt"), none}), {{"in.spc", positions_spectrum()}}, 1, "",
        refusal("REDUCER: JOB 2 HAS 0 REGIONS, OUTSIDE 1 TO 35"),
-       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+       {{"t1.txt", two_regions_table_k}, {"t2.txt", std::nullopt}}},
       {"36 regions", control({job_to("t1.txt"), many}), {{"in.spc", positions_spectrum()}}, 1, "",
        refusal("REDUCER: JOB 2 HAS 36 REGIONS, OUTSIDE 1 TO 35"),
-       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+       {{"t1.txt", two_regions_table_k}, {"t2.txt", std::nullopt}}},
   };
   for (const EndCase& c : cases) check_end(c);
 }
@@ -398,7 +398,7 @@ TEST(Reducer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
       // The table is connected and headed before the spectrum is opened, so
       // the refused open is READSC's own stop.
       {"the input named like the job's table", own_table, {{"in.spc", positions_spectrum()}}, 1,
-       "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", HEADER_KE}}},
+       "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", table_header_ke}}},
       {"the table named like the control file", onto_control, {{"in.spc", positions_spectrum()}}, 1, "",
        spectra_test::io_report("F6413", "OPEN", "reducer.asc", "file already connected to another unit"),
        {{"reducer.asc", onto_control}}},
@@ -413,7 +413,7 @@ TEST(Reducer, TheHeaderLineIsWrittenBeforeTheSpectrumIsRead) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("\r\nrun-time error F6501: READ(", 0), 0u) << r.err;
-  EXPECT_EQ(dir.read("t.txt"), HEADER_KE);
+  EXPECT_EQ(dir.read("t.txt"), table_header_ke);
   EXPECT_TRUE(dir.exists("missing.spc"));
   EXPECT_EQ(dir.read("missing.spc"), "");
 }
@@ -441,23 +441,23 @@ TEST(Reducer, BlankNamesFromTheArgumentsThenTheQuestion) {
   const std::string asked_spectrum = spectra_test::name_question("1");  // READSC's unit from the pool
   const std::vector<EndCase> cases = {
       {"both names from the arguments", control({blank}), {{"in.spc", positions_spectrum()}}, 0, stop_line, "",
-       {{"t.txt", TWO_REGIONS_TABLE_K}, {"in.spc", positions_spectrum()}}, {"t.txt", "in.spc"}},
+       {{"t.txt", two_regions_table_k}, {"in.spc", positions_spectrum()}}, {"t.txt", "in.spc"}},
       {"the arguments go on from job to job", control({blank, blank_table}), {{"in.spc", positions_spectrum()}}, 0,
-       stop_line, "", {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", TWO_REGIONS_TABLE_K}},
+       stop_line, "", {{"t1.txt", two_regions_table_k}, {"t2.txt", two_regions_table_k}},
        {"t1.txt", "in.spc", "t2.txt"}},
       {"both names asked", control({blank}), {{"in.spc", positions_spectrum()}}, 0,
-       asked + asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {}, "t.txt\r\nin.spc\r\n"},
+       asked + asked_spectrum + stop_line, "", {{"t.txt", two_regions_table_k}}, {}, "t.txt\r\nin.spc\r\n"},
       {"the table from the argument, the spectrum asked", control({blank}), {{"in.spc", positions_spectrum()}}, 0,
-       asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {"t.txt"}, "in.spc\n"},
+       asked_spectrum + stop_line, "", {{"t.txt", two_regions_table_k}}, {"t.txt"}, "in.spc\n"},
       {"a blank answer is asked again", control({blank}), {{"in.spc", positions_spectrum()}}, 0,
-       asked + asked + asked + asked_spectrum + stop_line, "", {{"t.txt", TWO_REGIONS_TABLE_K}}, {},
+       asked + asked + asked + asked_spectrum + stop_line, "", {{"t.txt", two_regions_table_k}}, {},
        "\n   \n t.txt \nin.spc\n"},
       {"standard input ends before the table's name", control({blank}), {{"in.spc", positions_spectrum()}}, 1,
        asked, spectra_test::io_report("F6501", "OPEN", "", "end of file encountered"),
        {{"in.spc", positions_spectrum()}}},
       // READSC's open, which hands its failures back, is refused.
       {"standard input ends before the spectrum's name", control({blank}), {{"in.spc", positions_spectrum()}}, 1,
-       asked_spectrum + "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", HEADER_KE}}, {"t.txt"}},
+       asked_spectrum + "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", {{"t.txt", table_header_ke}}, {"t.txt"}},
   };
   for (const EndCase& c : cases) check_end(c);
 }
@@ -475,18 +475,18 @@ TEST(Reducer, MalformedControlLinesEndTheRun) {
   const std::vector<EndCase> cases = {
       {"a name without apostrophes", replaced_last(two_jobs, "'in.spc' 't2.txt'", "in.spc 't2.txt'"), spectra, 1,
        "", report("F6505", "text value without apostrophes"),
-       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+       {{"t1.txt", two_regions_table_k}, {"t2.txt", std::nullopt}}},
       {"a decimal point in NJOB", "2.0" + two_jobs.substr(1), spectra, 1, "", report("F6101", "invalid integer"),
        {{"t1.txt", std::nullopt}}},
       {"a decimal point in NREG", replaced_last(two_jobs, "\r\n2\r\n", "\r\n2.\r\n"), spectra, 1, "",
-       report("F6101", "invalid integer"), {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+       report("F6101", "invalid integer"), {{"t1.txt", two_regions_table_k}, {"t2.txt", std::nullopt}}},
       {"the end of the file before the job's last region line", replaced_last(two_jobs, "1060 1012 4\r\n", ""),
        spectra, 1, "", report("F6501", "end of file encountered"),
-       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+       {{"t1.txt", two_regions_table_k}, {"t2.txt", std::nullopt}}},
       {"the end of the file after the job's mode line", replaced_last(two_jobs, "16384\r\n2\r\n1095 1062 2\r\n"
                                                                                 "1060 1012 4\r\n", ""),
        spectra, 1, "", report("F6501", "end of file encountered"),
-       {{"t1.txt", TWO_REGIONS_TABLE_K}, {"t2.txt", std::nullopt}}},
+       {{"t1.txt", two_regions_table_k}, {"t2.txt", std::nullopt}}},
   };
   for (const EndCase& c : cases) check_end(c);
 }

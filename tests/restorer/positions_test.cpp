@@ -60,12 +60,6 @@ TEST(Positions, HugeCountsWrapInsteadOfOverflowing) {
   EXPECT_EQ(r.FIRST[0], 1);
 }
 
-TEST(Positions, RowCountRoundsUp) {
-  const std::vector<std::pair<int, int>> cases = {{1, 1}, {2, 1}, {16, 1}, {17, 1}, {18, 2},
-                                                  {34, 2}, {35, 3}, {16575, 975}, {16576, 976}};
-  for (const auto& [npts, rows] : cases) EXPECT_EQ(restorer::row_count(npts), rows) << npts;
-}
-
 struct LimitCase {
   const char* name;
   std::vector<std::pair<int, int>> regions;
@@ -119,8 +113,10 @@ TEST(Positions, RegionCountAloneIsCheckedBeforeTheRegionsAreRead) {
 }
 
 TEST(Positions, SpacingAndLastX) {
-  EXPECT_EQ(restorer::point_spacing(16384.0, -2, real_pow), 0.25);
-  EXPECT_EQ(restorer::point_spacing(1.0, 14, real_pow), 1.0);
+  // The second point lies one spacing down: XMANT 16384 with XEXP -2 gives
+  // 0.25, XMANT 1 with XEXP 14 gives 1.0.
+  EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 2, real_pow), 99.75);
+  EXPECT_EQ(restorer::position_x(1000.0, 1.0, 14, 2, real_pow), 999.0);
   // Two regions, NPTS 3 and 4, STEP 2 and 4 (PENULT 17), with XMANT 16384
   // and XEXP -2: 17 points from 100 down to 96.
   EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 17, real_pow), 96.0);

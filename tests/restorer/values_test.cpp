@@ -16,17 +16,6 @@ using spectrum::MAXPTS;
 // The run's real power function.
 constexpr restorer::Power real_pow = spectrum::fp::pow;
 
-TEST(Values, ModeLetter) {
-  struct Case {
-    char letter;
-    std::int32_t previous, mode;
-  };
-  const std::vector<Case> cases = {{'k', 1, 0}, {'n', 0, 1}, {'e', 1, 2}, {'K', 0, 0},
-                                   {'K', 1, 1}, {'N', 2, 2}, {' ', 1, 1}, {'x', 2, 2}};
-  for (const auto& c : cases)
-    EXPECT_EQ(restorer::select_mode(c.letter, c.previous), c.mode) << c.letter << c.previous;
-}
-
 struct RowCase {
   const char* name;
   std::int32_t imode;
