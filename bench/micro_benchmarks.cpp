@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "restorer/gap_filling.h"
-#include "spectrum/field_editing.h"
-#include "spectrum/fp_environment.h"
-#include "spectrum/real_conversion.h"
-#include "spectrum/runtime.h"
+#include "spectrum/text/field_editing.h"
+#include "spectrum/runtime/fp_environment.h"
+#include "spectrum/numbers/real_conversion.h"
+#include "spectrum/runtime/runtime.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <new>
 #include <string>
 
-#include "spectrum/fp_environment.h"
-#include "spectrum/platform.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/fp_environment.h"
+#include "spectrum/runtime/platform.h"
+#include "spectrum/runtime/runtime.h"
 
 namespace fuzz {
 namespace {

@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "fuzz/targets.h"
-#include "spectrum/error_numbers.h"
-#include "spectrum/field_list.h"
-#include "spectrum/read_target.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/error_numbers.h"
+#include "spectrum/text/field_list.h"
+#include "spectrum/text/read_target.h"
+#include "spectrum/runtime/runtime.h"
 #include "spectrum/text.h"
-#include "spectrum/text_io.h"
+#include "spectrum/text/text_io.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "fuzz/targets.h"
 #include "restorer/restorer_run.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/runtime.h"
 
 namespace fuzz {
 

@@ -2,7 +2,7 @@
 // tables, job by job.
 
 #include "reducer/reducer_run.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/runtime.h"
 
 int main(int argc, char** argv) {
   spectrum::Runtime rt(argc, argv);

@@ -13,11 +13,11 @@
 #include <span>
 #include <string_view>
 
-#include "spectrum/extended.h"
-#include "spectrum/field_list.h"
+#include "spectrum/numbers/extended.h"
+#include "spectrum/text/field_list.h"
 #include "spectrum/reduced_table_format.h"
 #include "spectrum/spectrum_file.h"
-#include "spectrum/write_value.h"
+#include "spectrum/text/write_value.h"
 
 namespace reducer {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <span>
 
-#include "spectrum/fp_environment.h"
-#include "spectrum/names.h"
-#include "spectrum/runtime.h"
-#include "spectrum/text_io.h"
+#include "spectrum/runtime/fp_environment.h"
+#include "spectrum/runtime/names.h"
+#include "spectrum/runtime/runtime.h"
+#include "spectrum/text/text_io.h"
 
 namespace reducer {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <span>
 
-#include "spectrum/extended.h"
+#include "spectrum/numbers/extended.h"
 #include "spectrum/reduced_table_format.h"
 #include "spectrum/spectrum_file.h"
 

@@ -1,7 +1,7 @@
 // The restorer: rebuilds full-resolution spectra from reduced tables, job by
 // job as "restorer.asc" lists them.
 #include "restorer/restorer_run.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/runtime.h"
 
 int main(int argc, char** argv) {
   spectrum::Runtime rt(argc, argv);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "spectrum/extended.h"
+#include "spectrum/numbers/extended.h"
 #include "spectrum/reduced_table_format.h"
 
 namespace restorer {

@@ -1,6 +1,6 @@
 #include "restorer/values.h"
 
-#include "spectrum/extended.h"
+#include "spectrum/numbers/extended.h"
 
 namespace restorer {
 

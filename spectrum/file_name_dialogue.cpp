@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "spectrum/console.h"
-#include "spectrum/error_numbers.h"
-#include "spectrum/field_list.h"
-#include "spectrum/runtime.h"
-#include "spectrum/text_io.h"
+#include "spectrum/runtime/console.h"
+#include "spectrum/runtime/error_numbers.h"
+#include "spectrum/text/field_list.h"
+#include "spectrum/runtime/runtime.h"
+#include "spectrum/text/text_io.h"
 
 namespace spectrum {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "spectrum/extended.h"
+#include "spectrum/numbers/extended.h"
 
 namespace spectrum::table {
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "spectrum/names.h"
+#include "spectrum/runtime/names.h"
 
 namespace spectrum::coding {
 

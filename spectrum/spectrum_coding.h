@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "spectrum/extended.h"
-#include "spectrum/field_list.h"
+#include "spectrum/numbers/extended.h"
+#include "spectrum/text/field_list.h"
 
 namespace spectrum::coding {
 

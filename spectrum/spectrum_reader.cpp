@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/runtime.h"
 #include "spectrum/spectrum_coding.h"
 #include "spectrum/spectrum_file.h"
-#include "spectrum/text_io.h"
+#include "spectrum/text/text_io.h"
 #include "spectrum/unit_pool.h"
 
 namespace spectrum {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "spectrum/platform.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/platform.h"
+#include "spectrum/runtime/runtime.h"
 #include "spectrum/spectrum_coding.h"
 #include "spectrum/spectrum_file.h"
-#include "spectrum/text_io.h"
+#include "spectrum/text/text_io.h"
 
 namespace spectrum {
 

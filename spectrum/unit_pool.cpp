@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "spectrum/runtime.h"
-#include "spectrum/text_io.h"
+#include "spectrum/runtime/runtime.h"
+#include "spectrum/text/text_io.h"
 
 namespace spectrum {
 

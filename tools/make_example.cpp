@@ -16,8 +16,8 @@
 #include <string>
 
 #include "reducer/region_thinning.h"
-#include "spectrum/fp_environment.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/fp_environment.h"
+#include "spectrum/runtime/runtime.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum/text.h"
 

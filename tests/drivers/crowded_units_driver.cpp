@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/runtime.h"
 #include "spectrum/spectrum_file.h"
-#include "spectrum/text_io.h"
+#include "spectrum/text/text_io.h"
 
 int main(int argc, char** argv) {
   using namespace spectrum;

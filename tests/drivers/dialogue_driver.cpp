@@ -5,8 +5,8 @@
 #include <string>
 
 #include "spectrum/file_name_dialogue.h"
-#include "spectrum/runtime.h"
-#include "spectrum/text_io.h"
+#include "spectrum/runtime/runtime.h"
+#include "spectrum/text/text_io.h"
 
 using namespace spectrum;
 

@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/console.h"
-#include "spectrum/extended.h"
-#include "spectrum/fp_environment.h"
-#include "spectrum/platform.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/console.h"
+#include "spectrum/numbers/extended.h"
+#include "spectrum/runtime/fp_environment.h"
+#include "spectrum/runtime/platform.h"
+#include "spectrum/runtime/runtime.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/platform.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/platform.h"
+#include "spectrum/runtime/runtime.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum/unit_pool.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/text_channel.h"
-#include "spectrum/text_writing.h"
+#include "spectrum/runtime/text_channel.h"
+#include "spectrum/text/text_writing.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spectrum/fp_environment.h"
+#include "spectrum/runtime/fp_environment.h"
 
 #include <cmath>
 #include <vector>

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "spectrum/decimal_form.h"
+#include "spectrum/numbers/decimal_form.h"
 
 using namespace spectrum;
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "spectrum/field_editing.h"
+#include "spectrum/text/field_editing.h"
 
 using namespace spectrum;
 

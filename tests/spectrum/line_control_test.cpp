@@ -1,4 +1,4 @@
-#include "spectrum/line_control.h"
+#include "spectrum/runtime/line_control.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "spectrum/big_unsigned.h"
-#include "spectrum/powers_of_ten.h"
+#include "spectrum/numbers/big_unsigned.h"
+#include "spectrum/numbers/powers_of_ten.h"
 
 using namespace spectrum;
 

@@ -1,4 +1,4 @@
-#include "spectrum/real_conversion.h"
+#include "spectrum/numbers/real_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/error_numbers.h"
+#include "spectrum/runtime/error_numbers.h"
 
 namespace spectrum {
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrum/record_framing.h"
+#include "spectrum/runtime/record_framing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/error_numbers.h"
+#include "spectrum/runtime/error_numbers.h"
 
 namespace spectrum {
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrum/reports.h"
+#include "spectrum/runtime/reports.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/error_numbers.h"
+#include "spectrum/runtime/error_numbers.h"
 
 namespace spectrum {
 namespace {

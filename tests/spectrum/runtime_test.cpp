@@ -1,12 +1,12 @@
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "spectrum/console.h"
-#include "spectrum/platform.h"
+#include "spectrum/runtime/console.h"
+#include "spectrum/runtime/platform.h"
 #include "tests/support/failing_system.h"
 #include "tests/support/process.h"
 

@@ -12,9 +12,9 @@
 
 #include "spectrum/spectrum_coding.h"
 #include "spectrum/spectrum_file.h"
-#include "spectrum/text_reading.h"
-#include "spectrum/text_writing.h"
-#include "spectrum/write_value.h"
+#include "spectrum/text/text_reading.h"
+#include "spectrum/text/text_writing.h"
+#include "spectrum/text/write_value.h"
 
 using namespace spectrum;
 using Bytes = std::array<std::uint8_t, 4>;

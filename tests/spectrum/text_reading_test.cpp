@@ -1,4 +1,4 @@
-#include "spectrum/text_reading.h"
+#include "spectrum/text/text_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/error_numbers.h"
+#include "spectrum/runtime/error_numbers.h"
 #include "spectrum/text.h"
 
 namespace spectrum {

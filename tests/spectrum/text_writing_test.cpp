@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "spectrum/error_numbers.h"
-#include "spectrum/text_writing.h"
+#include "spectrum/runtime/error_numbers.h"
+#include "spectrum/text/text_writing.h"
 
 using namespace spectrum;
 

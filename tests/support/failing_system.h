@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "spectrum/platform.h"
+#include "spectrum/runtime/platform.h"
 
 namespace spectra_test {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/runtime.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/spectrum_files.h"
 

@@ -1,4 +1,4 @@
-#include "spectrum/error_numbers.h"
+#include "spectrum/runtime/error_numbers.h"
 
 #include <cerrno>
 

@@ -24,7 +24,7 @@
 // main thread's stack, and writes a report prepared in advance; it closes
 // nothing, since the state the closing would need may be half-built.
 
-#include "spectrum/fp_environment.h"
+#include "spectrum/runtime/fp_environment.h"
 
 #include <cfenv>
 #include <cfloat>
@@ -33,9 +33,9 @@
 #include <cstring>
 #include <string>
 
-#include "spectrum/platform.h"
-#include "spectrum/reports.h"
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/platform.h"
+#include "spectrum/runtime/reports.h"
+#include "spectrum/runtime/runtime.h"
 
 namespace spectrum::fp {
 namespace {

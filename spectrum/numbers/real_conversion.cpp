@@ -1,11 +1,11 @@
-#include "spectrum/real_conversion.h"
+#include "spectrum/numbers/real_conversion.h"
 
 #include <cfloat>
 #include <cstdint>
 
-#include "spectrum/error_numbers.h"
-#include "spectrum/extended.h"
-#include "spectrum/powers_of_ten.h"
+#include "spectrum/runtime/error_numbers.h"
+#include "spectrum/numbers/extended.h"
+#include "spectrum/numbers/powers_of_ten.h"
 
 namespace spectrum {
 namespace {

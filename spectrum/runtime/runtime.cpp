@@ -1,17 +1,17 @@
-#include "spectrum/runtime.h"
+#include "spectrum/runtime/runtime.h"
 
 #include <array>
 #include <cerrno>
 #include <optional>
 #include <utility>
 
-#include "spectrum/connection.h"
-#include "spectrum/console.h"
-#include "spectrum/error_numbers.h"
-#include "spectrum/fp_environment.h"
-#include "spectrum/names.h"
-#include "spectrum/platform.h"
-#include "spectrum/reports.h"
+#include "spectrum/runtime/connection.h"
+#include "spectrum/runtime/console.h"
+#include "spectrum/runtime/error_numbers.h"
+#include "spectrum/runtime/fp_environment.h"
+#include "spectrum/runtime/names.h"
+#include "spectrum/runtime/platform.h"
+#include "spectrum/runtime/reports.h"
 
 namespace spectrum {
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrum/platform.h"
+#include "spectrum/runtime/platform.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "spectrum/line_control.h"
-#include "spectrum/record_framing.h"
-#include "spectrum/text_channel.h"
+#include "spectrum/runtime/line_control.h"
+#include "spectrum/runtime/record_framing.h"
+#include "spectrum/runtime/text_channel.h"
 
 namespace spectrum {
 

@@ -1,10 +1,10 @@
-#include "spectrum/text_writing.h"
+#include "spectrum/text/text_writing.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "spectrum/error_numbers.h"
-#include "spectrum/field_editing.h"
+#include "spectrum/runtime/error_numbers.h"
+#include "spectrum/text/field_editing.h"
 
 namespace spectrum {
 namespace {

@@ -1,10 +1,10 @@
-#include "spectrum/connection.h"
+#include "spectrum/runtime/connection.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "spectrum/console.h"
-#include "spectrum/error_numbers.h"
+#include "spectrum/runtime/console.h"
+#include "spectrum/runtime/error_numbers.h"
 
 namespace spectrum {
 

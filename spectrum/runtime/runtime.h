@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "spectrum/io_kinds.h"
-#include "spectrum/text_channel.h"
+#include "spectrum/runtime/io_kinds.h"
+#include "spectrum/runtime/text_channel.h"
 #include "spectrum/unit_pool.h"
 
 namespace spectrum {

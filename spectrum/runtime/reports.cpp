@@ -1,8 +1,8 @@
-#include "spectrum/reports.h"
+#include "spectrum/runtime/reports.h"
 
 #include <cstdio>
 
-#include "spectrum/error_numbers.h"
+#include "spectrum/runtime/error_numbers.h"
 
 namespace spectrum {
 namespace {

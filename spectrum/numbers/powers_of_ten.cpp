@@ -1,4 +1,4 @@
-#include "spectrum/powers_of_ten.h"
+#include "spectrum/numbers/powers_of_ten.h"
 
 namespace spectrum {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "spectrum/io_kinds.h"
-#include "spectrum/line_control.h"
-#include "spectrum/names.h"
-#include "spectrum/platform.h"
-#include "spectrum/record_framing.h"
-#include "spectrum/text_channel.h"
+#include "spectrum/runtime/io_kinds.h"
+#include "spectrum/runtime/line_control.h"
+#include "spectrum/runtime/names.h"
+#include "spectrum/runtime/platform.h"
+#include "spectrum/runtime/record_framing.h"
+#include "spectrum/runtime/text_channel.h"
 
 namespace spectrum {
 

@@ -1,13 +1,13 @@
-#include "spectrum/decimal_form.h"
+#include "spectrum/numbers/decimal_form.h"
 
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "spectrum/big_unsigned.h"
-#include "spectrum/extended.h"
-#include "spectrum/powers_of_ten.h"
+#include "spectrum/numbers/big_unsigned.h"
+#include "spectrum/numbers/extended.h"
+#include "spectrum/numbers/powers_of_ten.h"
 
 namespace spectrum {
 namespace {

@@ -1,8 +1,8 @@
-#include "spectrum/record_framing.h"
+#include "spectrum/runtime/record_framing.h"
 
 #include <cstring>
 
-#include "spectrum/error_numbers.h"
+#include "spectrum/runtime/error_numbers.h"
 
 namespace spectrum {
 namespace {

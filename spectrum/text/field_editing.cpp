@@ -1,9 +1,9 @@
-#include "spectrum/field_editing.h"
+#include "spectrum/text/field_editing.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "spectrum/decimal_form.h"
+#include "spectrum/numbers/decimal_form.h"
 
 namespace spectrum {
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrum/text_reading.h"
+#include "spectrum/text/text_reading.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "spectrum/error_numbers.h"
-#include "spectrum/real_conversion.h"
+#include "spectrum/runtime/error_numbers.h"
+#include "spectrum/numbers/real_conversion.h"
 
 namespace spectrum {
 namespace {

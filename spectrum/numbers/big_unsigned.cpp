@@ -1,4 +1,4 @@
-#include "spectrum/big_unsigned.h"
+#include "spectrum/numbers/big_unsigned.h"
 
 namespace spectrum {
 

@@ -8,12 +8,12 @@
 #include <span>
 #include <string_view>
 
-#include "spectrum/field_list.h"
-#include "spectrum/read_target.h"
-#include "spectrum/runtime.h"
-#include "spectrum/text_reading.h"
-#include "spectrum/text_writing.h"
-#include "spectrum/write_value.h"
+#include "spectrum/text/field_list.h"
+#include "spectrum/text/read_target.h"
+#include "spectrum/runtime/runtime.h"
+#include "spectrum/text/text_reading.h"
+#include "spectrum/text/text_writing.h"
+#include "spectrum/text/write_value.h"
 
 namespace spectrum {
 

@@ -6,7 +6,7 @@
 // mathematical functions the programs call; their errors have reports of
 // their own.
 
-#include "spectrum/extended.h"
+#include "spectrum/numbers/extended.h"
 
 namespace spectrum::fp {
 

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "spectrum/field_list.h"
-#include "spectrum/read_target.h"
-#include "spectrum/text_channel.h"
+#include "spectrum/text/field_list.h"
+#include "spectrum/text/read_target.h"
+#include "spectrum/runtime/text_channel.h"
 
 namespace spectrum {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/field_list.h"
-#include "spectrum/text_channel.h"
-#include "spectrum/write_value.h"
+#include "spectrum/text/field_list.h"
+#include "spectrum/runtime/text_channel.h"
+#include "spectrum/text/write_value.h"
 
 namespace spectrum {
 

@@ -4,7 +4,7 @@
 // entries of a table of 10^(k*8^j) (k = 1..7, j = 0..2) or of their negative
 // powers, every entry the power rounded to nearest in extended precision.
 
-#include "spectrum/extended.h"
+#include "spectrum/numbers/extended.h"
 
 namespace spectrum {
 

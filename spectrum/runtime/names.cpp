@@ -1,4 +1,4 @@
-#include "spectrum/names.h"
+#include "spectrum/runtime/names.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "spectrum/console.h"
+#include "spectrum/runtime/console.h"
 
 #include <cstring>
 
-#include "spectrum/error_numbers.h"
-#include "spectrum/platform.h"
+#include "spectrum/runtime/error_numbers.h"
+#include "spectrum/runtime/platform.h"
 
 namespace spectrum {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "spectrum/io_kinds.h"
+#include "spectrum/runtime/io_kinds.h"
 
 namespace spectrum {
 

@@ -1,6 +1,6 @@
-#include "spectrum/text_io.h"
+#include "spectrum/text/text_io.h"
 
-#include "spectrum/error_numbers.h"
+#include "spectrum/runtime/error_numbers.h"
 
 namespace spectrum {
 namespace {
