@@ -12,7 +12,7 @@ Connection::Connection(Setup setup, Console& console)
     : setup_(std::move(setup)),
       console_(console),
       source_(*this),
-      window_(is_file() ? file_buffer_size : device_buffer_size) {
+      window_(is_file() ? file_fetch_size : device_buffer_size) {
   // A device is never cut.
   if (!is_file()) setup_.cut = true;
 }
