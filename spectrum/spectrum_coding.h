@@ -54,9 +54,15 @@ ext power_of_two(int e);
 float scale_for(std::int16_t YEXP);
 
 // A value read back: V / SCALE in extended precision, rounded to single
-// precision (a zero SCALE divides by zero).
+// precision (a zero SCALE divides by zero). SCALE comes from scale_for: zero,
+// or a power of two from 2^-149 to 2^127. The quotient of V (at most 31
+// significant bits) by such a power lies between 2^-127 and 2^180 and is
+// exact in double precision as it is in extended, so it is formed there and
+// rounded once to single precision: the same value, and the same overflow,
+// division by zero (V not 0) or invalid operation (V = 0) at the same value,
+// without the coprocessor's round trip through memory.
 inline float value_of(std::int32_t V, float SCALE) {
-  return store_float(static_cast<ext>(V) / static_cast<ext>(SCALE));
+  return static_cast<float>(static_cast<double>(V) / static_cast<double>(SCALE));
 }
 
 // A value to store: YVAL * SCALE in extended precision, truncated toward zero

@@ -73,6 +73,26 @@ TEST(ValueCoding, ReadBackRoundsToNearestEven) {
   }
 }
 
+// The read-back is formed in double precision; it must be the extended
+// quotient rounded once to single precision for every scale that can occur,
+// including the ties, the denormal results and the smallest scales.
+TEST(ValueCoding, ReadBackIsTheExtendedQuotientRoundedOnce) {
+  const std::vector<std::int32_t> integers = {
+      1,          -1,         2,          3,          0x00FFFFFF, 0x01000001, 0x01000003, 0x40000040,
+      0x400000C0, 0x40000041, 0x3FFFFFBF, 0x7FFFFFFF, INT32_MIN,  -0x40000040, 536870,    -536870,
+      0x34127856, 0x55555555, -0x2AAAAAAB, 12345,     1 << 15,    (1 << 24) + 1};
+  for (int YEXP = -95; YEXP <= 181; ++YEXP) {
+    const float SCALE = coding::scale_for(static_cast<std::int16_t>(YEXP));
+    for (const std::int32_t V : integers) {
+      const ext quotient = static_cast<ext>(V) / static_cast<ext>(SCALE);
+      // Values beyond the single-precision range overflow; that is the
+      // trap tests' business.
+      if (fabsl(quotient) > static_cast<ext>(FLT_MAX)) continue;
+      EXPECT_EQ(bits(coding::value_of(V, SCALE)), bits(store_float(quotient))) << "YEXP " << YEXP << " V " << V;
+    }
+  }
+}
+
 TEST(ScaleFactor, IsTheExactPowerOfTwoAcrossTheUsableRange) {
   for (int e = -95; e <= 181; ++e) {
     SCOPED_TRACE(e);
