@@ -44,6 +44,25 @@ inline std::int32_t truncate_to_int32(ext v) {
   return i;
 }
 
+// The same truncation of a double, done by SSE (cvttsd2si): a value outside
+// the 32-bit range, or not a number, is the same invalid operation and traps
+// at the instruction itself (with the trap masked, both give -2^31).
+inline std::int32_t truncate_double_to_int32(double v) {
+  std::int32_t i;
+  __asm__ __volatile__("cvttsd2si %1, %0" : "=r"(i) : "x"(v));
+  return i;
+}
+
+// A single-precision value widened to double precision (exactly). Widening a
+// signalling not-a-number is an invalid operation, which the compiler does
+// not count on: done here, the widening stays where it is written and is
+// never moved ahead of a test that keeps such a value away from it.
+inline double widen(float v) {
+  double d;
+  __asm__ __volatile__("cvtss2sd %1, %0" : "=x"(d) : "x"(v));
+  return d;
+}
+
 // The nearest integer: add 0.5 carrying the value's sign, then truncate;
 // halves go away from zero. The sum is formed in extended precision.
 inline std::int32_t nearest_int32(ext v) {

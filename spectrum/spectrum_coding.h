@@ -66,8 +66,15 @@ inline float value_of(std::int32_t V, float SCALE) {
 }
 
 // A value to store: YVAL * SCALE in extended precision, truncated toward zero
-// (a product outside the 32-bit range, or not a number, is an invalid operation).
-std::int32_t scaled_integer(float YVAL, float SCALE);
+// (a product outside the 32-bit range, or not a number, is an invalid
+// operation; a signalling not-a-number already is when it is loaded). SCALE
+// comes from scale_for and is a power of two from 2^-149 to 2^127 here, so
+// the product of a single-precision YVAL is exact in double precision as it
+// is in extended: it is formed and truncated there, with the same result and
+// the same trap.
+inline std::int32_t scaled_integer(float YVAL, float SCALE) {
+  return truncate_double_to_int32(widen(YVAL) * static_cast<double>(SCALE));
+}
 
 // The smallest YEXP with BIG < 2^(YEXP - 1), found by stepping from 0 with
 // exact quotients; for BIG finite and above zero (the caller deals with zero
