@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "spectrum/big_unsigned.h"
 #include "spectrum/extended.h"
@@ -87,16 +88,16 @@ int decimal_exponent(std::uint64_t a_bits) {
 }
 
 // f as a binary fraction of 64 bits, rounded to nearest (ties to even);
-// f * 2^64 may reach 2^64 itself when f rounded up to 1.
+// f * 2^64 may reach 2^64 itself when f rounded up to 1. f lies in [0.1, 1):
+// positive and normal, so its bits give it as its 64-bit significand (the
+// integer bit included) times 2^(exponent - 64).
 u128 fraction_bits(ext f) {
-  int exponent = 0;
-  const ext normal = std::frexp(f, &exponent);  // f = normal * 2^exponent, normal in [0.5, 1)
-  // The 64 mantissa bits as an integer; the top bit is taken off first so
-  // that the conversion stays within the signed range.
-  const ext top = 9223372036854775808.0L;  // 2^63
-  const auto mantissa =
-      static_cast<std::uint64_t>(static_cast<std::int64_t>(std::ldexp(normal, 64) - top)) |
-      (std::uint64_t{1} << 63);
+  static_assert(std::numeric_limits<ext>::digits == 64 && sizeof(ext) >= 10);
+  std::uint64_t mantissa = 0;
+  std::uint16_t sign_and_exponent = 0;
+  std::memcpy(&mantissa, &f, sizeof mantissa);
+  std::memcpy(&sign_and_exponent, reinterpret_cast<const unsigned char*>(&f) + 8, sizeof sign_and_exponent);
+  const int exponent = (sign_and_exponent & 0x7FFF) - 16382;
   // f * 2^64 = mantissa * 2^exponent
   if (exponent >= 0) return static_cast<u128>(mantissa) << (exponent > 63 ? 63 : exponent);
   const int shift = -exponent;
