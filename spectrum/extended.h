@@ -27,6 +27,15 @@ inline double store_double(ext v) {
   return d;
 }
 
+// Rounds to double precision without waiting. A trapped exception of the
+// rounding (an overflow) is held by the coprocessor and raised by its next
+// waiting instruction: every x87 operation that follows, or fp_wait(). A run
+// of such stores between which nothing can be seen from outside (values
+// going into work arrays) therefore ends with one fp_wait(), and a value that
+// overflows ends the run before anything after the run is done, as if each
+// store had been waited for.
+inline double round_to_double(ext v) { return static_cast<double>(v); }
+
 // Rounds to single precision, as a store into a 32-bit real does.
 inline float store_float(ext v) {
   volatile float f = static_cast<float>(v);
