@@ -190,7 +190,17 @@ int FieldWriter::put(const Value& v) {
                              (v.kind == Value::Kind::Int16 || v.kind == Value::Kind::Int32);
   const bool small_real = field.kind == Field::Kind::Real && narrow &&
                           (v.kind == Value::Kind::Real32 || v.kind == Value::Kind::Real64);
-  if (small_integer || small_real) {
+  IntegerText integer;
+  char* at = nullptr;
+  if (small_integer && usual_integer(v.integer, field.width, field.digits, integer) &&
+      integer.length <= field.width &&
+      (at = record_.make_room(pending_blanks_ + (field.width - integer.length), integer.length)) != nullptr) {
+    // The usual integer field (every table value) is written straight into
+    // the record: its characters are not stored twice, and never read back
+    // across the smaller stores that made them.
+    write_integer_text(integer, at);
+    pending_blanks_ = 0;
+  } else if (small_integer || small_real) {
     // The common narrow numeric fields, edited without a string of their own.
     SmallField edited;
     if (small_integer) {
