@@ -1,6 +1,6 @@
-// The real power keeps the results it computed; a kept result must be the
-// very bits the library gives for the same arguments under the same control
-// registers, whatever came in between.
+// The real power and the natural logarithm keep the results they computed;
+// a kept result must be the very bits the library gives for the same
+// arguments under the same control registers, whatever came in between.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -57,6 +57,33 @@ TEST(RealPower, KeptResultsAreTheLibrarysBits) {
       const auto& [x, y] = pairs[round == 1 ? pairs.size() - 1 - k : k];
       EXPECT_TRUE(same_bits(fp::pow(x, y), library_power(x, y)))
           << "round " << round << ": " << static_cast<double>(x) << " ^ " << static_cast<double>(y);
+    }
+  }
+}
+
+ext library_log(ext x) {
+  volatile ext vx = x;
+  fenv_t held;
+  feholdexcept(&held);
+  const ext r = logl(vx);
+  fesetenv(&held);
+  return r;
+}
+
+TEST(NaturalLogarithm, KeptResultsAreTheLibrarysBits) {
+  // The factors of regions (powers of two and others), and powers of ten
+  // whose keys could meet those of the real power.
+  std::vector<ext> arguments;
+  for (int e = -10; e <= 10; ++e) arguments.push_back(std::ldexp(1.0L, e));
+  for (int k = 3; k <= 40; k += 3) arguments.push_back(static_cast<ext>(k) / 7.0L);
+  arguments.push_back(10.0L);
+  arguments.push_back(std::nextafter(10.0L, 11.0L));
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+      const ext x = arguments[round == 1 ? arguments.size() - 1 - k : k];
+      // A power with the same first argument goes in between.
+      (void)fp::pow(x, 0.0L);
+      EXPECT_TRUE(same_bits(fp::log(x), library_log(x))) << "round " << round << ": ln " << static_cast<double>(x);
     }
   }
 }
