@@ -72,8 +72,9 @@ inline float value_of(std::int32_t V, float SCALE) {
 // the product of a single-precision YVAL is exact in double precision as it
 // is in extended: it is formed and truncated there, with the same result and
 // the same trap.
+inline double scaled_product(float YVAL, float SCALE) { return widen(YVAL) * static_cast<double>(SCALE); }
 inline std::int32_t scaled_integer(float YVAL, float SCALE) {
-  return truncate_double_to_int32(widen(YVAL) * static_cast<double>(SCALE));
+  return truncate_double_to_int32(scaled_product(YVAL, SCALE));
 }
 
 // The smallest YEXP with BIG < 2^(YEXP - 1), found by stepping from 0 with

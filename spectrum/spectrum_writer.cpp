@@ -122,11 +122,18 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
   };
   for (int I = 1; I <= NPOINT; ++I) {
     const float y = YVAL[static_cast<std::size_t>(I - 1)];
-    // Surely codable: finite (looked at in its bits, since even loading a
-    // signalling NaN traps) with its exact product inside the 32-bit range.
-    const bool finite = (std::bit_cast<std::uint32_t>(y) & 0x7F800000u) != 0x7F800000u;
-    if (!finite || !(std::fabs(widen(y) * static_cast<double>(SCALE)) < 2147483647.0)) write_chunk();
-    put_coded(coding::scaled_integer(y, SCALE), chunk + filled);
+    // A value that is not finite (looked at in its bits, since even widening
+    // a signalling NaN traps), or whose exact product lies outside the 32-bit
+    // range, may trap: everything before it is written out first.
+    double product = 0.0;
+    if ((std::bit_cast<std::uint32_t>(y) & 0x7F800000u) != 0x7F800000u) {
+      product = coding::scaled_product(y, SCALE);
+      if (!(std::fabs(product) < 2147483647.0)) write_chunk();
+    } else {
+      write_chunk();
+      product = coding::scaled_product(y, SCALE);
+    }
+    put_coded(truncate_double_to_int32(product), chunk + filled);
     filled += coding::value_bytes;
     if (filled == sizeof chunk) write_chunk();
   }
