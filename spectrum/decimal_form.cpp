@@ -8,6 +8,7 @@
 
 #include "spectrum/big_unsigned.h"
 #include "spectrum/extended.h"
+#include "spectrum/field_editing.h"
 #include "spectrum/powers_of_ten.h"
 
 namespace spectrum {
@@ -145,11 +146,18 @@ DecimalForm decimal_form(double v) {
     set_one(form);
     return form;
   }
+  // The digits two at a time: the integer part of the fraction times 100 is
+  // exactly the two digits that two multiplications by ten would give, and
+  // its fractional part what they would leave. Trailing zeros are dropped:
+  // the form ends at its last digit other than zero.
   auto fraction = static_cast<std::uint64_t>(rounded);
-  for (int k = 0; k < 16; ++k) {
-    const u128 times_ten = static_cast<u128>(fraction) * 10;
-    form.digits[k] = static_cast<char>('0' + static_cast<int>(times_ten >> 64));
-    fraction = static_cast<std::uint64_t>(times_ten);
+  int significant = 0;
+  for (int k = 0; k < 16; k += 2) {
+    const u128 times_hundred = static_cast<u128>(fraction) * 100;
+    const auto pair = static_cast<unsigned>(times_hundred >> 64);
+    std::memcpy(form.digits + k, detail::digit_pairs + 2 * pair, 2);
+    fraction = static_cast<std::uint64_t>(times_hundred);
+    if (pair != 0) significant = pair % 10 != 0 ? k + 2 : k + 1;
   }
   if (form.digits[0] == '0') {
     // f came out below 0.1, which the exact exponent rules out for the exact
@@ -157,8 +165,7 @@ DecimalForm decimal_form(double v) {
     set_one(form);
     return form;
   }
-  form.count = 16;
-  while (form.count > 1 && form.digits[form.count - 1] == '0') --form.count;
+  form.count = significant;
   return form;
 }
 
