@@ -53,6 +53,14 @@ inline std::int32_t truncate_to_int32(ext v) {
   return i;
 }
 
+// The same truncation of a value already known to lie strictly inside the
+// 32-bit range: it cannot fault, so nothing is waited for.
+inline std::int32_t truncate_in_range(ext v) {
+  std::int32_t i;
+  __asm__("fisttpl %0" : "=m"(i) : "t"(v) : "st");
+  return i;
+}
+
 // The same truncation of a double, done by SSE (cvttsd2si): a value outside
 // the 32-bit range, or not a number, is the same invalid operation and traps
 // at the instruction itself (with the trap masked, both give -2^31).
