@@ -57,7 +57,7 @@ int InputWindow::want(ByteSource& source, std::size_t n) {
     start_ = 0;
     size_ = unread;
     int error = 0;
-    long got = source.fetch(bytes_.get() + size_, capacity_ - size_, error);
+    long got = source.fetch(bytes_.get() + size_, ask, error);
     if (got > 0) size_ += static_cast<std::size_t>(got);
     if (got < 0) return error ? error : -1;
     if (got == 0) return 0;
