@@ -82,7 +82,7 @@ void run_job(Runtime& rt, RestorerRun& s, std::int64_t job) {
 
   fill_gaps(s.YWORK, g, s.gaps, spectrum::fp::pow);
 
-  for (std::int32_t p = 1; p <= penult; ++p) s.YOUT[idx(p)] = store_float(s.YWORK[idx(p)]);
+  for (std::int32_t p = 1; p <= penult; ++p) s.YOUT[idx(p)] = spectrum::narrow_to_float(s.YWORK[idx(p)]);
   s.MEMO.fill(' ');
   std::copy(s.TITLE2.begin(), s.TITLE2.end(), s.MEMO.begin());
   s.NPOINT = static_cast<std::int16_t>(penult);

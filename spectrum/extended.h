@@ -43,6 +43,11 @@ inline float store_float(ext v) {
   return f;
 }
 
+// Rounds a double to single precision, as a store into a 32-bit real does:
+// SSE rounds the double once, as the coprocessor rounds it once widened
+// exactly, and an overflow traps at the conversion itself, with no wait.
+inline float narrow_to_float(double v) { return static_cast<float>(v); }
+
 // Conversion of a real to a 32-bit integer: truncation toward zero. A value
 // outside the 32-bit range (or not a number) is an invalid operation and traps.
 // Done by the coprocessor itself (fisttp), so that an out-of-range value is
