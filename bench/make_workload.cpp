@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr int kPoints = 16384;
-constexpr int kRegions = 35;
-constexpr double kFirstX = 8500.0;
-constexpr double kDeltaX = 0.5;
-constexpr int kYexp = 4;  // value = V * 2^(4 - 32) = V / 2^28
+constexpr int point_count = 16384;
+constexpr int region_count = 35;
+constexpr double first_x = 8500.0;
+constexpr double spacing = 0.5;
+constexpr int YEXP = 4;  // value = V * 2^(4 - 32) = V / 2^28
 
 struct Region {
   int step;
@@ -42,14 +42,14 @@ struct Region {
 std::vector<Region> layout() {
   static const int steps[] = {2, 1, 3, 4, 2, 8, 5, 1, 6, 3, 4, 2, 7, 1, 8, 2, 3, 5,
                               4, 1, 6, 2, 8, 3, 1, 5, 4, 2, 7, 3, 1, 6, 2, 4, 3};
-  static_assert(sizeof(steps) / sizeof(steps[0]) == kRegions);
+  static_assert(sizeof(steps) / sizeof(steps[0]) == region_count);
   std::vector<Region> regions;
   int last = 0;
-  for (int i = 0; i < kRegions; ++i) {
+  for (int i = 0; i < region_count; ++i) {
     Region r{};
     r.step = steps[i];
     r.first = (i == 0) ? 1 : last + r.step;
-    const int span = (i == kRegions - 1) ? kPoints - r.first : kPoints / kRegions - r.step;
+    const int span = (i == region_count - 1) ? point_count - r.first : point_count / region_count - r.step;
     r.npts = span / r.step + 1;
     r.last = r.first + (r.npts - 1) * r.step;
     last = r.last;
@@ -58,7 +58,7 @@ std::vector<Region> layout() {
   return regions;
 }
 
-double x_at(int position) { return kFirstX - (position - 1) * kDeltaX; }
+double x_at(int position) { return first_x - (position - 1) * spacing; }
 
 // A synthetic absorption-like spectrum: a slow baseline, a few dozen
 // Lorentzian bands and a little noise, all from + - * / on doubles and an
@@ -72,12 +72,12 @@ std::vector<std::int32_t> spectrum_integers(int job) {
   struct Band { double centre, width, height; };
   std::vector<Band> bands;
   for (int b = 0; b < 40; ++b) {
-    bands.push_back({static_cast<double>(next() % kPoints), 5.0 + next() % 120,
+    bands.push_back({static_cast<double>(next() % point_count), 5.0 + next() % 120,
                      0.2 + (next() % 1000) / 400.0});
   }
-  std::vector<std::int32_t> v(kPoints);
-  for (int p = 0; p < kPoints; ++p) {
-    const double u = static_cast<double>(p) / kPoints;
+  std::vector<std::int32_t> v(point_count);
+  for (int p = 0; p < point_count; ++p) {
+    const double u = static_cast<double>(p) / point_count;
     double y = 7.0 - 1.5 * u + 0.8 * u * u;
     for (const Band& band : bands) {
       const double d = (p - band.centre) / band.width;
@@ -105,10 +105,10 @@ std::string spectrum_file(int job) {
   std::string s(256, '\0');
   s[0] = 0;     // flags
   s[1] = 0x4D;  // version
-  put_le16(s, 2, static_cast<std::uint16_t>(kYexp));
-  put_float(s, 4, static_cast<float>(kPoints));
-  put_float(s, 8, static_cast<float>(kFirstX));
-  put_float(s, 12, static_cast<float>(x_at(kPoints)));
+  put_le16(s, 2, static_cast<std::uint16_t>(YEXP));
+  put_float(s, 4, static_cast<float>(point_count));
+  put_float(s, 8, static_cast<float>(first_x));
+  put_float(s, 12, static_cast<float>(x_at(point_count)));
   s[16] = 1;  // x unit
   s[17] = 0;  // y unit
   put_le16(s, 18, 2024);
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     reducer += "'" + in + "' '" + table + "'\r\n";
     reducer += std::string(mode_letter(job)) + "\r\n";
     reducer += "8192.0\r\n";
-    reducer += std::to_string(kRegions) + "\r\n";
+    reducer += std::to_string(region_count) + "\r\n";
     for (const Region& r : regions) {
       // Start and end on the kept points themselves, so each region's span
       // and count come out exactly as laid out.
@@ -194,9 +194,9 @@ int main(int argc, char** argv) {
     restorer += " benchmark job " + std::to_string(job) + "\r\n";
     restorer += " restored from " + table + "\r\n";
     restorer += "'" + table + "' '" + out + "'\r\n";
-    restorer += fixed(kFirstX, 1) + " 8192.0 0\r\n";
+    restorer += fixed(first_x, 1) + " 8192.0 0\r\n";
     restorer += std::string(mode_letter(job)) + "\r\n";
-    restorer += std::to_string(kRegions) + "\r\n";
+    restorer += std::to_string(region_count) + "\r\n";
     for (const Region& r : regions) {
       restorer += std::to_string(r.npts) + " " + std::to_string(r.step) + "\r\n";
     }
@@ -208,6 +208,6 @@ int main(int argc, char** argv) {
   for (const Region& r : regions) kept += r.npts;
   const Region& lastr = regions.back();
   std::printf("%d jobs: %d input points, %d kept values, %d restored points per job (last kept %d)\n",
-              jobs, kPoints, kept, lastr.last - lastr.step, lastr.last);
+              jobs, point_count, kept, lastr.last - lastr.step, lastr.last);
   return 0;
 }

@@ -1,36 +1,29 @@
 // Micro-benchmarks of the hot paths: the conversion of number texts (every
 // value of every table row the restorer reads), the editing of real fields
 // (every row x the reducer writes) and the cubic segment fill of the
-// restorer. Each is built in when its routine is part of the build.
+// restorer.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <string_view>
 
-#if BENCH_HAVE_CONVERT_REAL
-#include "spectrum/real_conversion.h"
-#endif
-#if BENCH_HAVE_EDIT_REAL
-#include "spectrum/field_editing.h"
-#endif
-#if BENCH_HAVE_SPLSEG
 #include "restorer/gap_filling.h"
+#include "spectrum/field_editing.h"
 #include "spectrum/fp_environment.h"
+#include "spectrum/real_conversion.h"
 #include "spectrum/runtime.h"
-#endif
 
 namespace {
 
-#if BENCH_HAVE_CONVERT_REAL
 // Texts as they stand in tables and control files.
-constexpr std::array<std::string_view, 8> kNumberTexts = {
+constexpr std::array<std::string_view, 8> number_texts = {
     "1234", "-3", "8500.00", "0", "16384.0", "9999", "0.123456789012345678", "-1.5E+2"};
 
 void BM_convert_real_double(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
-    auto r = spectrum::convert_real(kNumberTexts[i++ % kNumberTexts.size()], false);
+    auto r = spectrum::convert_real(number_texts[i++ % number_texts.size()], false);
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations());
@@ -45,9 +38,7 @@ void BM_convert_real_table_value(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_convert_real_table_value);
-#endif
 
-#if BENCH_HAVE_EDIT_REAL
 void BM_edit_real_row_x(benchmark::State& state) {
   double x = 8500.0;
   for (auto _ : state) {
@@ -70,9 +61,7 @@ void BM_edit_real_single(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_edit_real_single);
-#endif
 
-#if BENCH_HAVE_SPLSEG
 // One segment of step N (N - 1 inner points, each with a real power),
 // under the run's floating-point settings.
 void BM_SPLSEG(benchmark::State& state) {
@@ -90,14 +79,6 @@ void BM_SPLSEG(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (state.range(0) - 1));
 }
 BENCHMARK(BM_SPLSEG)->Arg(2)->Arg(8)->Arg(64);
-#endif
-
-// Keeps the binary useful (and its listing non-empty) before the routines land.
-void BM_baseline_loop(benchmark::State& state) {
-  int n = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(++n);
-}
-BENCHMARK(BM_baseline_loop);
 
 }  // namespace
 

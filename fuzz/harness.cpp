@@ -17,13 +17,14 @@
 #include <new>
 #include <string>
 
+#include "spectrum/fp_environment.h"
 #include "spectrum/platform.h"
 #include "spectrum/runtime.h"
 
 namespace fuzz {
 namespace {
 
-constexpr std::size_t kCaptureLimit = 64 * 1024;
+constexpr std::size_t capture_limit = 64 * 1024;
 
 std::string workdir;       // absolute, without a trailing slash
 sigjmp_buf exit_jump;
@@ -68,7 +69,7 @@ class SandboxSystem : public spectrum::platform::System {
     if (fd == spectrum::platform::stdout_fd || fd == spectrum::platform::stderr_fd) {
       if (outcome != nullptr) {
         std::string& sink = fd == spectrum::platform::stdout_fd ? outcome->out : outcome->err;
-        const std::size_t room = kCaptureLimit - std::min(kCaptureLimit, sink.size());
+        const std::size_t room = capture_limit - std::min(capture_limit, sink.size());
         sink.append(static_cast<const char*>(buffer), std::min(room, count));
       }
       return static_cast<long>(count);
@@ -111,12 +112,10 @@ void save_process_state() {
 }
 
 // A jump out of the middle of an x87 computation can leave values on the
-// register stack; fninit empties it along with the flags.
+// register stack: emptied along with the flags before the process's own
+// settings come back.
 void quiet_floating_point() {
-  std::uint16_t cw = 0x037F;
-  std::uint32_t mxcsr = 0x1F80;
-  __asm__ __volatile__("fninit\n\tfldcw %0" : : "m"(cw));
-  __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
+  spectrum::fp::quiet();
   fesetenv(&saved.fp);
 }
 
@@ -183,9 +182,22 @@ void split_input(const unsigned char* data, std::size_t size, std::string_view& 
   second = std::string_view(bytes + 2 + length, rest - length);
 }
 
-Outcome run_in_process(const std::function<void(spectrum::Runtime&)>& body) {
+Outcome run_program(const unsigned char* data, std::size_t size, const std::string& control_name,
+                    const std::string& second_name, const std::function<void(spectrum::Runtime&)>& body) {
+  std::string_view control, second;
+  split_input(data, size, control, second);
+  enter_workdir();
+  put_file(control_name, control);
+  put_file(second_name, second);
+  return run_in_process(body);
+}
+
+spectrum::platform::System& sandbox_system() { return sandbox; }
+
+Outcome run_in_process(const std::function<void(spectrum::Runtime&)>& body,
+                       spectrum::platform::System* system) {
   save_process_state();
-  spectrum::platform::set_system(&sandbox);
+  spectrum::platform::set_system(system != nullptr ? system : &sandbox);
   static const char* const argv[] = {"fuzz", nullptr};
   alignas(spectrum::Runtime) static unsigned char storage[sizeof(spectrum::Runtime)];
 

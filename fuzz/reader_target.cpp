@@ -23,15 +23,15 @@ namespace {
 
 using namespace spectrum;
 
-constexpr int kUnit = 9;
+constexpr int reading_unit = 9;
 
-constexpr Field TITLE[] = {blanks(1), text(76)};
-constexpr Field LETTER[] = {text(1)};
-constexpr Field HEADER[] = {text(80)};
-constexpr Field ROW_VALUE[] = {blanks(1), integer(4)};
-constexpr Field ROW[] = {real(7, 2), blanks(1), integer(2), blanks(1), integer(2), group(17, ROW_VALUE)};
-constexpr Field RESOLUTION[] = {real(4, 1)};
-constexpr Field MIXED[] = {integer(3, 2), real(9, 3), text(5), blanks(2), real(6, 0), integer(6)};
+constexpr Field title_line[] = {blanks(1), text(76)};
+constexpr Field letter_line[] = {text(1)};
+constexpr Field header_line[] = {text(80)};
+constexpr Field row_value[] = {blanks(1), integer(4)};
+constexpr Field row_ke[] = {real(7, 2), blanks(1), integer(2), blanks(1), integer(2), group(17, row_value)};
+constexpr Field resolution_field[] = {real(4, 1)};
+constexpr Field mixed_fields[] = {integer(3, 2), real(9, 3), text(5), blanks(2), real(6, 0), integer(6)};
 
 struct Variables {
   std::int32_t i1 = 0, i2 = 0;
@@ -51,22 +51,22 @@ Target ints(std::array<std::int32_t, 17>& a) { return {Target::Kind::Int32, a.da
 // One read of the chosen shape; returns its status (or never returns).
 int read_once(Runtime& rt, Variables& v, int shape, OnError on) {
   switch (shape) {
-    case 0: return read_free(rt, kUnit, {target(v.i1)}, on);
-    case 1: return read_free(rt, kUnit, {target(v.d1), target(v.d2), target(v.i1)}, on);
-    case 2: return read_free(rt, kUnit, {target(v.name1), target(v.name2)}, on);
-    case 3: return read_free(rt, kUnit, {target(v.d1), target(v.d2), target(v.d3)}, on);
-    case 4: return read_fixed(rt, kUnit, TITLE, {target(v.title)}, on);
-    case 5: return read_fixed(rt, kUnit, LETTER, {target(v.letter)}, on);
+    case 0: return read_free(rt, reading_unit, {target(v.i1)}, on);
+    case 1: return read_free(rt, reading_unit, {target(v.d1), target(v.d2), target(v.i1)}, on);
+    case 2: return read_free(rt, reading_unit, {target(v.name1), target(v.name2)}, on);
+    case 3: return read_free(rt, reading_unit, {target(v.d1), target(v.d2), target(v.d3)}, on);
+    case 4: return read_fixed(rt, reading_unit, title_line, {target(v.title)}, on);
+    case 5: return read_fixed(rt, reading_unit, letter_line, {target(v.letter)}, on);
     case 6:
-      return read_free(rt, kUnit, {target(v.d1), target(v.i2), target(v.d2), target(std::span<double>(v.values))},
+      return read_free(rt, reading_unit, {target(v.d1), target(v.i2), target(v.d2), target(std::span<double>(v.values))},
                        on);
-    case 7: return read_fixed(rt, kUnit, ROW, {target(v.d1), target(v.i1), target(v.i2), ints(v.codes)}, on);
-    case 8: return read_free(rt, kUnit, {target(v.f1), target(v.f2), target(v.i2), target(v.name1)}, on);
-    case 9: return read_fixed(rt, kUnit, HEADER, {target(v.header)}, on);
+    case 7: return read_fixed(rt, reading_unit, row_ke, {target(v.d1), target(v.i1), target(v.i2), ints(v.codes)}, on);
+    case 8: return read_free(rt, reading_unit, {target(v.f1), target(v.f2), target(v.i2), target(v.name1)}, on);
+    case 9: return read_fixed(rt, reading_unit, header_line, {target(v.header)}, on);
     case 10:
-      return read_fixed(rt, kUnit, MIXED, {target(v.i1), target(v.d1), target(v.word), target(v.f1), target(v.i2)},
+      return read_fixed(rt, reading_unit, mixed_fields, {target(v.i1), target(v.d1), target(v.word), target(v.f1), target(v.i2)},
                         on);
-    default: return read_fixed(rt, kUnit, RESOLUTION, {target(v.f1)}, on);
+    default: return read_fixed(rt, reading_unit, resolution_field, {target(v.f1)}, on);
   }
 }
 
@@ -84,11 +84,11 @@ Outcome reader_target(const std::uint8_t* data, std::size_t size) {
     Variables v;
     // An internal read of the first line's worth of bytes, failures handed back.
     const std::string_view head = bytes.substr(0, 120);
-    read_from_text(rt, head, ROW, {target(v.d1), target(v.i1), target(v.i2), ints(v.codes)}, OnError::HandBack);
-    read_from_text(rt, head, MIXED, {target(v.i1), target(v.d1), target(v.word), target(v.f1), target(v.i2)},
+    read_from_text(rt, head, row_ke, {target(v.d1), target(v.i1), target(v.i2), ints(v.codes)}, OnError::HandBack);
+    read_from_text(rt, head, mixed_fields, {target(v.i1), target(v.d1), target(v.word), target(v.f1), target(v.i2)},
                    OnError::HandBack);
 
-    rt.connect(kUnit, "IN.TXT", Kind::Text);
+    rt.connect(reading_unit, "IN.TXT", Kind::Text);
     for (int n = 0; n < 4096; ++n) {
       const int shape = (schedule + n * (1 + (schedule >> 4))) % 12;
       const OnError on = (n % 2 == 1) ? OnError::HandBack : OnError::Report;

@@ -15,14 +15,9 @@
 namespace fuzz {
 
 Outcome reducer_target(const std::uint8_t* data, std::size_t size) {
-  std::string_view control, spectrum_file;
-  split_input(data, size, control, spectrum_file);
-  enter_workdir();
-  put_file("reducer.asc", control);
-  put_file("IN.SPC", spectrum_file);
   // All bytes zero at the start, as static storage is.
   auto state = std::make_unique<reducer::ReducerRun>();
-  return run_in_process([&](spectrum::Runtime& rt) { state->run(rt); });
+  return run_program(data, size, "reducer.asc", "IN.SPC", [&](spectrum::Runtime& rt) { state->run(rt); });
 }
 
 }  // namespace fuzz

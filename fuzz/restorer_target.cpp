@@ -15,14 +15,10 @@
 namespace fuzz {
 
 Outcome restorer_target(const std::uint8_t* data, std::size_t size) {
-  std::string_view control, table;
-  split_input(data, size, control, table);
-  enter_workdir();
-  put_file("restorer.asc", control);
-  put_file("TABLE", table);
   // All bytes zero at the start, as static storage is.
   auto state = std::make_unique<restorer::RestorerRun>();
-  return run_in_process([&](spectrum::Runtime& rt) { restorer::run_restorer(rt, *state); });
+  return run_program(data, size, "restorer.asc", "TABLE",
+                     [&](spectrum::Runtime& rt) { restorer::run_restorer(rt, *state); });
 }
 
 }  // namespace fuzz

@@ -4,28 +4,19 @@
 
 namespace reducer {
 
+using spectrum::table::mode_n;
+using spectrum::table::values_in_row;
 using spectrum::wrap_mul;
 using spectrum::wrap_sub;
 
 spectrum::FieldList header_fields(std::int32_t IMODE) {
-  if (IMODE == MODE_N) return HEADER_N_FIELDS;
-  return HEADER_KE_FIELDS;
+  if (IMODE == mode_n) return header_n_fields;
+  return header_ke_fields;
 }
 
 spectrum::FieldList row_fields(std::int32_t IMODE) {
-  if (IMODE == MODE_N) return ROW_N;
-  return ROW_KE;
-}
-
-std::int32_t row_count(std::int32_t NPTS) {
-  std::int32_t rows = NPTS / ROWLEN;
-  if (rows * ROWLEN != NPTS) rows += 1;
-  return rows;
-}
-
-std::int32_t row_length(std::int32_t L, std::int32_t NROWS, std::int32_t NPTS) {
-  if (L != NROWS) return ROWLEN;
-  return wrap_sub(NPTS, wrap_mul(ROWLEN, wrap_sub(NROWS, 1)));
+  if (IMODE == mode_n) return row_n;
+  return row_ke;
 }
 
 std::int32_t exponent_for_maximum(double m) {
@@ -47,8 +38,8 @@ std::int32_t exponent_for_maximum(double m) {
 void ROWEXP(const DTable& DTABLE, std::int32_t L, IExps& IEXP, std::int32_t LASTROW,
             std::int32_t NPTS) {
   const std::size_t row = static_cast<std::size_t>(L - 1);
-  std::int32_t n = ROWLEN;
-  if (LASTROW == 1) n = std::min(wrap_sub(NPTS, wrap_mul(ROWLEN, wrap_sub(L, 1))), ROWLEN);
+  std::int32_t n = values_per_row;
+  if (LASTROW == 1) n = std::min(wrap_sub(NPTS, wrap_mul(values_per_row, wrap_sub(L, 1))), values_per_row);
   double m = 0.0;
   for (std::int32_t j = 0; j < n; ++j) {
     const double v = DTABLE[row][static_cast<std::size_t>(j)];
@@ -74,23 +65,26 @@ std::int32_t code_scaled(ext s, double v) { return truncate_held(s * static_cast
 std::int32_t code_tenthousandths(double v) { return truncate_held(static_cast<ext>(v) * 10000.0L); }
 
 double row_x(double XSTART, std::int32_t L, std::int32_t STEP, double DELTAX) {
-  const std::int32_t before = wrap_mul(wrap_sub(L, 1), ROWLEN);
+  const std::int32_t before = wrap_mul(wrap_sub(L, 1), values_per_row);
   return spectrum::store_double(static_cast<ext>(XSTART) - static_cast<ext>(before) *
                                                                static_cast<ext>(STEP) *
                                                                static_cast<ext>(DELTAX));
 }
 
+namespace {
+
+// Row L of a region, formed in the store before it is written.
 void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std::int32_t STEP,
               double XSTART, double DELTAX, std::int32_t IMODE, Power pow) {
   const std::size_t row = static_cast<std::size_t>(L - 1);
   const std::int32_t NPTS = static_cast<std::int32_t>(YKEPT.size());
-  const std::int32_t c = row_length(L, t.NROWS, NPTS);
-  const std::size_t first = row * ROWLEN;
+  const std::int32_t c = values_in_row(L, t.NROWS, NPTS);
+  const std::size_t first = row * values_per_row;
   for (std::int32_t j = 0; j < c; ++j) {
     t.DTABLE[row][static_cast<std::size_t>(j)] = YKEPT[first + static_cast<std::size_t>(j)];
   }
   if (L == t.NROWS) t.LASTROW = 1;
-  if (IMODE != MODE_N) {
+  if (IMODE != mode_n) {
     ROWEXP(t.DTABLE, L, t.IEXP, t.LASTROW, NPTS);
     const ext s = pow(10.0L, static_cast<ext>(-t.IEXP[row]));
     for (std::int32_t j = 0; j < c; ++j) {
@@ -102,6 +96,19 @@ void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std:
     }
   }
   t.XROW = row_x(XSTART, L, STEP, DELTAX);
+}
+
+}  // namespace
+
+void form_rows(TableStore& t, std::span<const double> YKEPT, std::int32_t STEP, double XSTART,
+               double DELTAX, std::int32_t IMODE, Power pow, RowSink& sink) {
+  const std::int32_t NPTS = static_cast<std::int32_t>(YKEPT.size());
+  t.NROWS = spectrum::table::row_count(NPTS);
+  t.LASTROW = 0;
+  for (std::int32_t L = 1; L <= t.NROWS; ++L) {
+    form_row(t, L, YKEPT, STEP, XSTART, DELTAX, IMODE, pow);
+    sink.take_row(t, L, values_in_row(L, t.NROWS, NPTS));
+  }
 }
 
 }  // namespace reducer

@@ -5,8 +5,8 @@
 // digits; in mode "n" each value is written as the value times 10000, cut
 // toward zero, in five zero-filled digits.
 //
-// This file holds the layout and the coding; the rows are written by the
-// job driver through the run's units.
+// This file holds the layout, the coding and the row loop of a region; the
+// job driver hands the formed rows to the run's table unit.
 
 #include <array>
 #include <cstdint>
@@ -15,46 +15,46 @@
 
 #include "spectrum/extended.h"
 #include "spectrum/field_list.h"
+#include "spectrum/reduced_table_format.h"
+#include "spectrum/spectrum_file.h"
+#include "spectrum/write_value.h"
 
 namespace reducer {
 
 using spectrum::ext;
+using spectrum::table::max_rows;
+using spectrum::table::values_per_row;
 
-inline constexpr int ROWLEN = 17;
-inline constexpr int MAXROWS = 975;
-inline constexpr int MAXKEPT = 16384;  // at most the points of one spectrum
-static_assert((MAXKEPT + ROWLEN - 1) / ROWLEN <= MAXROWS, "every region's rows fit the table store");
+// A region keeps at most the points of one spectrum.
+static_assert((spectrum::MAXPTS + values_per_row - 1) / values_per_row <= max_rows,
+              "every region's rows fit the table store");
 
-// The mode of a job: only mode "n" codes differently.
-inline constexpr std::int32_t MODE_N = 1;
-
-inline constexpr std::string_view HEADER_KE =
+inline constexpr std::string_view header_ke =
     " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16";
-inline constexpr std::string_view HEADER_N =
+inline constexpr std::string_view header_n =
     " cm-1    xe    0     1     2     3     4     5     6     7     8     9    10    11    12    13    14"
     "    15    16";
 
-inline constexpr spectrum::Field HEADER_KE_FIELDS[] = {spectrum::literal(HEADER_KE)};
-inline constexpr spectrum::Field HEADER_N_FIELDS[] = {spectrum::literal(HEADER_N)};
+inline constexpr spectrum::Field header_ke_fields[] = {spectrum::literal(header_ke)};
+inline constexpr spectrum::Field header_n_fields[] = {spectrum::literal(header_n)};
 
 // Rows of modes "k" and "e": x, xe, the row exponent, then up to 17 values
 // of four columns, each after a blank.
-inline constexpr spectrum::Field ROW_VALUE_KE[] = {spectrum::blanks(1), spectrum::integer(4)};
-inline constexpr spectrum::Field ROW_KE[] = {spectrum::real(7, 2),    spectrum::blanks(1),
-                                            spectrum::integer(2),    spectrum::blanks(1),
-                                            spectrum::integer(2),    spectrum::group(ROWLEN, ROW_VALUE_KE)};
+inline constexpr spectrum::Field row_value_ke[] = {spectrum::blanks(1), spectrum::integer(4)};
+inline constexpr spectrum::Field row_ke[] = {spectrum::real(7, 2), spectrum::blanks(1), spectrum::integer(2),
+                                             spectrum::blanks(1),  spectrum::integer(2),
+                                             spectrum::group(values_per_row, row_value_ke)};
 // Rows of mode "n": a blank, x, xe, then up to 17 values of five digits.
-inline constexpr spectrum::Field ROW_VALUE_N[] = {spectrum::blanks(1), spectrum::integer(5, 5)};
-inline constexpr spectrum::Field ROW_N[] = {spectrum::blanks(1), spectrum::real(7, 2),
-                                           spectrum::blanks(1), spectrum::integer(2),
-                                           spectrum::group(ROWLEN, ROW_VALUE_N)};
+inline constexpr spectrum::Field row_value_n[] = {spectrum::blanks(1), spectrum::integer(5, 5)};
+inline constexpr spectrum::Field row_n[] = {spectrum::blanks(1), spectrum::real(7, 2), spectrum::blanks(1),
+                                            spectrum::integer(2), spectrum::group(values_per_row, row_value_n)};
 
 spectrum::FieldList header_fields(std::int32_t IMODE);
 spectrum::FieldList row_fields(std::int32_t IMODE);
 
-using DTable = std::array<std::array<double, ROWLEN>, MAXROWS>;        // DTABLE(L, j) is [L-1][j-1]
-using ITable = std::array<std::array<std::int32_t, ROWLEN>, MAXROWS>;  // as DTABLE
-using IExps = std::array<std::int32_t, MAXROWS>;                        // IEXP(L) is [L-1]
+using DTable = std::array<std::array<double, values_per_row>, max_rows>;        // DTABLE(L, j) is [L-1][j-1]
+using ITable = std::array<std::array<std::int32_t, values_per_row>, max_rows>;  // as DTABLE
+using IExps = std::array<std::int32_t, max_rows>;                               // IEXP(L) is [L-1]
 
 // The writer's working storage; every entry that a row uses is set for
 // that row first, so nothing of an earlier region is ever read.
@@ -66,12 +66,6 @@ struct TableStore {
   std::int32_t LASTROW = 0;
   double XROW = 0.0;
 };
-
-// NROWS: NPTS / 17 in 32-bit integer division, plus 1 when 17 rows of
-// that many leave values over.
-std::int32_t row_count(std::int32_t NPTS);
-// Number of values of row L (1-based) of a region of NPTS values.
-std::int32_t row_length(std::int32_t L, std::int32_t NROWS, std::int32_t NPTS);
 
 // The exponent ladder: the largest value of a row gives its exponent.
 std::int32_t exponent_for_maximum(double m);
@@ -94,11 +88,36 @@ double row_x(double XSTART, std::int32_t L, std::int32_t STEP, double DELTAX);
 
 using Power = ext (*)(ext, ext);
 
-// Forms row L of a region before it is written: copies its values into
-// DTABLE, marks the last row, codes the values (in modes "k" and "e" after
-// ROWEXP has set the row's exponent, the scale taken from pow) and sets
-// XROW. YKEPT holds the region's NPTS kept values; NROWS must be set.
-void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std::int32_t STEP,
-              double XSTART, double DELTAX, std::int32_t IMODE, Power pow);
+// Where the row loop hands each row of a region once it is formed: row L's
+// XROW, its exponent IEXP(L) (modes "k" and "e") and its c coded values
+// ITABLE(L, 1 .. c), all in the table store.
+class RowSink {
+ public:
+  virtual void take_row(const TableStore& t, std::int32_t L, std::int32_t c) = 0;
+
+ protected:
+  ~RowSink() = default;
+};
+
+// The rows of one region: NROWS and LASTROW set, then row by row the kept
+// values copied into DTABLE, the last row marked, the values coded (in modes
+// "k" and "e" after ROWEXP has set the row's exponent, the scale taken from
+// pow), XROW set, and the row handed to the sink. YKEPT holds the region's
+// NPTS kept values.
+void form_rows(TableStore& t, std::span<const double> YKEPT, std::int32_t STEP, double XSTART,
+               double DELTAX, std::int32_t IMODE, Power pow, RowSink& sink);
+
+// Hands row L of a region to a writer of its layout (row_fields), field by
+// field: XROW, the region's XE, in modes "k" and "e" the row exponent, then
+// the c coded values.
+template <typename FieldWriter>
+void put_row(FieldWriter& writer, const TableStore& t, std::int32_t L, std::int32_t c,
+             std::int32_t XE, std::int32_t IMODE) {
+  const auto row = static_cast<std::size_t>(L - 1);
+  writer.put(spectrum::value(t.XROW));
+  writer.put(spectrum::value(XE));
+  if (IMODE != spectrum::table::mode_n) writer.put(spectrum::value(t.IEXP[row]));
+  for (std::int32_t j = 0; j < c; ++j) writer.put(spectrum::value(t.ITABLE[row][static_cast<std::size_t>(j)]));
+}
 
 }  // namespace reducer

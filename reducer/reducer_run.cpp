@@ -4,6 +4,7 @@
 #include <span>
 
 #include "spectrum/fp_environment.h"
+#include "spectrum/names.h"
 #include "spectrum/runtime.h"
 #include "spectrum/text_io.h"
 
@@ -16,141 +17,120 @@ using spectrum::value;
 
 namespace {
 
-constexpr int CONTROL_UNIT = 6;
-constexpr int TABLE_UNIT = 8;
+constexpr int control_unit = 6;
+constexpr int table_unit = 8;
 
-constexpr spectrum::Field TITLE_FIELDS[] = {spectrum::text(76)};
-constexpr spectrum::Field MODE_FIELDS[] = {spectrum::text(1)};
+constexpr spectrum::Field title_line[] = {spectrum::text(76)};
+constexpr spectrum::Field mode_line[] = {spectrum::text(1)};
 
-constexpr std::string_view IMPOSSIBLE = " reduction is impossible. cannot create points";
+constexpr std::string_view impossible_message = " reduction is impossible. cannot create points";
 
-std::string_view trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
+// Writes each row of a region as one line of the table on its unit.
+class TableRows final : public RowSink {
+ public:
+  TableRows(Runtime& rt, std::int32_t XE, std::int32_t IMODE) : rt_(rt), XE_(XE), IMODE_(IMODE) {}
+
+  void take_row(const TableStore& t, std::int32_t L, std::int32_t c) override {
+    spectrum::UnitFieldWriter writer(rt_, table_unit, row_fields(IMODE_));
+    put_row(writer, t, L, c, XE_, IMODE_);
+    writer.end();
+  }
+
+ private:
+  Runtime& rt_;
+  std::int32_t XE_;
+  std::int32_t IMODE_;
+};
+
+// Each region of a job once it is set up: refused when its kept values do
+// not fit or reach outside the input; otherwise its values kept and its rows
+// written. A region whose end lies above its start keeps no value: it writes
+// no row, and the next region chains on from its span.
+class JobRegions final : public RegionSink {
+ public:
+  JobRegions(Runtime& rt, ReducerRun& run, std::int32_t job) : rt_(rt), run_(run), job_(job) {}
+
+  void take_region(const Regions& r, int i) override {
+    if (r.NPTS < 1) return;
+    if (r.NPTS > spectrum::MAXPTS) rt_.refuse(kept_count_refusal(job_, i, r.NPTS));
+    const std::int32_t limit = std::min<std::int32_t>(run_.input.NPOINT, spectrum::MAXPTS);
+    // The kept positions run evenly from first to last: both ends inside
+    // means all inside.
+    for (const std::int64_t position : {static_cast<std::int64_t>(r.FIRST), last_position(r)}) {
+      if (position < 1 || position > limit) {
+        rt_.refuse(position_refusal(job_, i, position, limit, spectrum::view(run_.input.FNAME)));
+      }
+    }
+    const std::span<const double> kept = keep_values(r, run_.input.YVAL, run_.YKEPT);
+    TableRows rows(rt_, r.XE, run_.IMODE);
+    form_rows(run_.table, kept, r.STEP, r.XSTART[static_cast<std::size_t>(i - 1)], run_.DELTAX, run_.IMODE,
+              spectrum::fp::pow, rows);
+  }
+
+ private:
+  Runtime& rt_;
+  ReducerRun& run_;
+  std::int32_t job_;
+};
 
 }  // namespace
 
-std::int32_t mode_from_letter(char letter, std::int32_t previous) {
-  std::int32_t mode = previous;
-  if (letter == 'k') mode = 0;
-  if (letter == 'n') mode = 1;
-  if (letter == 'e') mode = 2;
-  return mode;
-}
-
 std::string region_count_refusal(std::int32_t job, std::int32_t NREG) {
   return "REDUCER: JOB " + std::to_string(job) + " HAS " + std::to_string(NREG) +
-         " REGIONS, OUTSIDE 1 TO " + std::to_string(MAXREG);
+         " REGIONS, OUTSIDE 1 TO " + std::to_string(spectrum::table::max_regions);
 }
 
 std::string kept_count_refusal(std::int32_t job, int region, std::int32_t NPTS) {
   return "REDUCER: JOB " + std::to_string(job) + ", REGION " + std::to_string(region) + " KEEPS " +
-         std::to_string(NPTS) + " VALUES, MORE THAN " + std::to_string(MAXKEPT);
+         std::to_string(NPTS) + " VALUES, MORE THAN " + std::to_string(spectrum::MAXPTS);
 }
 
 std::string position_refusal(std::int32_t job, int region, std::int64_t position,
                              std::int32_t limit, std::string_view input_name) {
   return "REDUCER: JOB " + std::to_string(job) + ", REGION " + std::to_string(region) +
          " REACHES POSITION " + std::to_string(position) + " OUTSIDE 1 TO " +
-         std::to_string(limit) + " OF " + std::string(trimmed(input_name));
+         std::to_string(limit) + " OF " + spectrum::names::trim_blanks(input_name);
 }
 
 void ReducerRun::run(Runtime& rt) {
-  rt.connect(CONTROL_UNIT, "reducer.asc", Kind::Text);
-  read_free(rt, CONTROL_UNIT, {target(NJOB)});
+  rt.connect(control_unit, "reducer.asc", Kind::Text);
+  read_free(rt, control_unit, {target(NJOB)});
   for (std::int32_t job = 1; job <= NJOB; ++job) run_job(rt, job);
   rt.stop();
 }
 
 void ReducerRun::read_job(Runtime& rt, std::int32_t job) {
-  read_fixed(rt, CONTROL_UNIT, TITLE_FIELDS, {target(TITLE1)});
-  read_fixed(rt, CONTROL_UNIT, TITLE_FIELDS, {target(TITLE2)});
-  read_free(rt, CONTROL_UNIT, {target(FNIN), target(FNOUT)});
-  read_fixed(rt, CONTROL_UNIT, MODE_FIELDS, {target(MODE)});
-  read_free(rt, CONTROL_UNIT, {target(XMANT)});
-  IMODE = mode_from_letter(MODE[0], IMODE);
-  read_free(rt, CONTROL_UNIT, {target(NREG)});
+  read_fixed(rt, control_unit, title_line, {target(TITLE1)});
+  read_fixed(rt, control_unit, title_line, {target(TITLE2)});
+  read_free(rt, control_unit, {target(input.FNAME), target(FNOUT)});
+  read_fixed(rt, control_unit, mode_line, {target(mode_letter)});
+  read_free(rt, control_unit, {target(XMANT)});
+  IMODE = spectrum::table::mode_for_letter(mode_letter[0], IMODE);
+  read_free(rt, control_unit, {target(NREG)});
   // The region arrays hold 35 regions, and a job without a region would
   // thin leftovers of an earlier job: refuse before reading region lines.
-  if (NREG < 1 || NREG > MAXREG) rt.refuse(region_count_refusal(job, NREG));
+  if (NREG < 1 || NREG > spectrum::table::max_regions) rt.refuse(region_count_refusal(job, NREG));
   for (std::int32_t i = 0; i < NREG; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    read_free(rt, CONTROL_UNIT,
+    read_free(rt, control_unit,
               {target(regions.XSTART[k]), target(regions.XEND[k]), target(regions.XFACT[k])});
   }
 }
 
 void ReducerRun::run_job(Runtime& rt, std::int32_t job) {
   read_job(rt, job);
-  rt.connect(TABLE_UNIT, spectrum::view(FNOUT), Kind::Text);
-  write_fixed(rt, TABLE_UNIT, header_fields(IMODE), {});
-  spectrum::READSC(rt, FNIN, YIN, NPOINT, FIRSTX, LASTX, XUNIT, YUNIT, RESOL, MEMO, ISTAT);
-  DELTAX = point_spacing(FIRSTX, LASTX, NPOINT);
+  rt.connect(table_unit, spectrum::view(FNOUT), Kind::Text);
+  write_fixed(rt, table_unit, header_fields(IMODE), {});
+  spectrum::SpectrumRecord& r = input;
+  spectrum::READSC(rt, r.FNAME, r.YVAL, r.NPOINT, r.FIRSTX, r.LASTX, r.XUNIT, r.YUNIT, r.RESOL, r.MEMO,
+                   r.ISTAT);
+  DELTAX = point_spacing(r.FIRSTX, r.LASTX, r.NPOINT);
   if (reduction_impossible(regions.XFACT[0], DELTAX)) {
-    write_free(rt, spectrum::console_unit, {value(IMPOSSIBLE)});
-    rt.stop();
+    write_free(rt, spectrum::console_unit, {value(impossible_message)});
+    rt.stop_failed();
   }
-  process_regions(rt, job);
-}
-
-void ReducerRun::process_regions(Runtime& rt, std::int32_t job) {
-  regions.STEP = thinning_step(regions.XFACT[0], XMANT, DELTAX);
-  for (int i = 1;;) {
-    set_up_region(regions, i, FIRSTX, DELTAX, spectrum::fp::log);
-    if (check_region(rt, job, i)) {
-      keep_values();
-      write_region_rows(rt, i);
-    }
-    ++i;
-    if (i > NREG) break;
-    chain_region(regions, i, XMANT, DELTAX);
-  }
-}
-
-bool ReducerRun::check_region(Runtime& rt, std::int32_t job, int i) {
-  // A region whose end lies above its start keeps no value: it writes no
-  // row, and the next region chains on from its span.
-  if (regions.NPTS < 1) return false;
-  if (regions.NPTS > MAXKEPT) rt.refuse(kept_count_refusal(job, i, regions.NPTS));
-  const std::int32_t limit = std::min<std::int32_t>(NPOINT, spectrum::MAXPTS);
-  const std::int64_t first = regions.FIRST;
-  const std::int64_t last = last_position(regions);
-  // The kept positions run evenly from first to last: both ends inside
-  // means all inside.
-  for (const std::int64_t position : {first, last}) {
-    if (position < 1 || position > limit) {
-      rt.refuse(position_refusal(job, i, position, limit, spectrum::view(FNIN)));
-    }
-  }
-  return true;
-}
-
-void ReducerRun::keep_values() {
-  for (std::int32_t j = 0; j < regions.NPTS; ++j) {
-    const std::int32_t position = regions.FIRST + j * regions.STEP;
-    YKEPT[static_cast<std::size_t>(j)] = static_cast<double>(YIN[static_cast<std::size_t>(position - 1)]);
-  }
-}
-
-void ReducerRun::write_region_rows(Runtime& rt, int i) {
-  const std::span<const double> kept(YKEPT.data(), static_cast<std::size_t>(regions.NPTS));
-  const double XSTART = regions.XSTART[static_cast<std::size_t>(i - 1)];
-  table.NROWS = row_count(regions.NPTS);
-  table.LASTROW = 0;
-  for (std::int32_t L = 1; L <= table.NROWS; ++L) {
-    form_row(table, L, kept, regions.STEP, XSTART, DELTAX, IMODE, spectrum::fp::pow);
-    const auto row = static_cast<std::size_t>(L - 1);
-    const std::int32_t c = row_length(L, table.NROWS, regions.NPTS);
-    spectrum::UnitFieldWriter writer(rt, TABLE_UNIT, row_fields(IMODE));
-    writer.put(value(table.XROW));
-    writer.put(value(regions.XE));
-    if (IMODE != MODE_N) writer.put(value(table.IEXP[row]));
-    for (std::int32_t j = 0; j < c; ++j) writer.put(value(table.ITABLE[row][static_cast<std::size_t>(j)]));
-    writer.end();
-  }
+  JobRegions regions_of_job(rt, *this, job);
+  thin_regions(regions, NREG, r.FIRSTX, DELTAX, XMANT, spectrum::fp::log, regions_of_job);
 }
 
 }  // namespace reducer

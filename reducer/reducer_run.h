@@ -21,10 +21,6 @@ class Runtime;
 
 namespace reducer {
 
-// "k" gives mode 0, "n" mode 1, "e" mode 2, compared exactly; any other
-// letter leaves the previous mode.
-std::int32_t mode_from_letter(char letter, std::int32_t previous);
-
 // The reasons with which a job beyond the program's capacities is refused.
 std::string region_count_refusal(std::int32_t job, std::int32_t NREG);
 std::string kept_count_refusal(std::int32_t job, int region, std::int32_t NPTS);
@@ -35,27 +31,21 @@ struct ReducerRun {
   std::int32_t NJOB = 0;
   spectrum::Text<76> TITLE1{};
   spectrum::Text<76> TITLE2{};
-  spectrum::Text<12> FNIN{};
+  // FNIN, the input spectrum's name, is the record's FNAME (below).
   spectrum::Text<12> FNOUT{};
-  spectrum::Text<1> MODE{};
+  spectrum::Text<1> mode_letter{};
   std::int32_t IMODE = 0;
   double XMANT = 0.0;
   std::int32_t NREG = 0;
   Regions regions{};
 
-  // The spectrum record that READSC fills.
-  spectrum::SpectrumValues YIN{};
-  std::int16_t NPOINT = 0;
-  float FIRSTX = 0.0f;
-  float LASTX = 0.0f;
-  std::uint8_t XUNIT = 0;
-  std::uint8_t YUNIT = 0;
-  float RESOL = 0.0f;
-  spectrum::Memo MEMO{};
-  std::int16_t ISTAT = 0;
+  // The spectrum record that READSC fills: FNIN as its FNAME, YIN as its
+  // YVAL. Of it the reducer uses YIN, NPOINT, FIRSTX and LASTX; values of
+  // earlier spectra stay in YIN beyond a shorter one.
+  spectrum::SpectrumRecord input{};
 
   double DELTAX = 0.0;
-  std::array<double, MAXKEPT> YKEPT{};  // YKEPT(j) is element [j - 1]
+  std::array<double, spectrum::MAXPTS> YKEPT{};  // YKEPT(j) is element [j - 1]
   TableStore table{};
 
   // The whole run: the control file, every job, the plain stop.
@@ -64,12 +54,6 @@ struct ReducerRun {
  private:
   void run_job(spectrum::Runtime& rt, std::int32_t job);
   void read_job(spectrum::Runtime& rt, std::int32_t job);
-  void process_regions(spectrum::Runtime& rt, std::int32_t job);
-  // Refuses the current region when its kept values do not fit or reach
-  // outside the input; false when it keeps no value at all.
-  bool check_region(spectrum::Runtime& rt, std::int32_t job, int i);
-  void keep_values();
-  void write_region_rows(spectrum::Runtime& rt, int i);
 };
 
 }  // namespace reducer

@@ -89,4 +89,26 @@ std::int64_t last_position(const Regions& r) {
          (static_cast<std::int64_t>(r.NPTS) - 1) * static_cast<std::int64_t>(r.STEP);
 }
 
+void thin_regions(Regions& r, std::int32_t NREG, float FIRSTX, double DELTAX, double XMANT,
+                  Logarithm ln, RegionSink& sink) {
+  r.STEP = thinning_step(r.XFACT[0], XMANT, DELTAX);
+  for (int i = 1;;) {
+    set_up_region(r, i, FIRSTX, DELTAX, ln);
+    sink.take_region(r, i);
+    ++i;
+    if (i > NREG) break;
+    chain_region(r, i, XMANT, DELTAX);
+  }
+}
+
+std::span<const double> keep_values(const Regions& r, const spectrum::SpectrumValues& YIN,
+                                    std::array<double, spectrum::MAXPTS>& YKEPT) {
+  if (r.NPTS < 1) return {};
+  for (std::int32_t j = 0; j < r.NPTS; ++j) {
+    const std::int32_t position = r.FIRST + j * r.STEP;
+    YKEPT[static_cast<std::size_t>(j)] = static_cast<double>(YIN[static_cast<std::size_t>(position - 1)]);
+  }
+  return std::span<const double>(YKEPT.data(), static_cast<std::size_t>(r.NPTS));
+}
+
 }  // namespace reducer

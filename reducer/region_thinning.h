@@ -12,14 +12,16 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "spectrum/extended.h"
+#include "spectrum/reduced_table_format.h"
+#include "spectrum/spectrum_file.h"
 
 namespace reducer {
 
 using spectrum::ext;
-
-inline constexpr int MAXREG = 35;
+using spectrum::table::max_regions;
 
 using Logarithm = ext (*)(ext);
 
@@ -27,10 +29,10 @@ using Logarithm = ext (*)(ext);
 // cleared between jobs: the moved ends, the chained starts and the last
 // step, count, position and exponent stay until they are computed again.
 struct Regions {
-  std::array<double, MAXREG> XSTART{};  // XSTART(i) is element [i - 1]
-  std::array<double, MAXREG> XEND{};
-  std::array<double, MAXREG> XFACT{};
-  std::array<std::int32_t, MAXREG> NSPAN{};
+  std::array<double, max_regions> XSTART{};  // XSTART(i) is element [i - 1]
+  std::array<double, max_regions> XEND{};
+  std::array<double, max_regions> XFACT{};
+  std::array<std::int32_t, max_regions> NSPAN{};
   std::int32_t STEP = 0;
   std::int32_t NPTS = 0;
   std::int32_t FIRST = 0;
@@ -82,5 +84,29 @@ void chain_region(Regions& r, int i, double XMANT, double DELTAX);
 // The last kept position of the current region, FIRST + (NPTS - 1) * STEP,
 // without any 32-bit overflow.
 std::int64_t last_position(const Regions& r);
+
+// Where the region loop hands each region once it is set up: the job's
+// regions with region i's STEP, NPTS, FIRST and XE, its span, its moved end
+// and (from region 2 on) its chained start. The next region is chained only
+// after the sink returns.
+class RegionSink {
+ public:
+  virtual void take_region(const Regions& r, int i) = 0;
+
+ protected:
+  ~RegionSink() = default;
+};
+
+// The region loop of a job: region 1's step, then region by region its
+// set-up, the sink, and the chaining of the next region, up to region NREG
+// (region 1 is set up and handed on whatever NREG is).
+void thin_regions(Regions& r, std::int32_t NREG, float FIRSTX, double DELTAX, double XMANT,
+                  Logarithm ln, RegionSink& sink);
+
+// The current region's kept values YKEPT(1 .. NPTS): YIN(FIRST + (j - 1) * STEP)
+// widened exactly. Every kept position must lie in 1 .. MAXPTS; none are
+// kept when NPTS is below 1.
+std::span<const double> keep_values(const Regions& r, const spectrum::SpectrumValues& YIN,
+                                    std::array<double, spectrum::MAXPTS>& YKEPT);
 
 }  // namespace reducer

@@ -1,5 +1,7 @@
 #include "restorer/gap_filling.h"
 
+#include <cstdlib>
+
 namespace restorer {
 
 using spectrum::round_to_double;
@@ -12,8 +14,9 @@ namespace {
 double& at(WorkSpan y, std::int32_t p) { return y[static_cast<std::size_t>(p - 1)]; }
 std::size_t idx(std::int32_t j) { return static_cast<std::size_t>(j - 1); }
 
-// Support values of the segment from s to s + n: the values n before its
-// start, at its two ends and n beyond its end.
+// Loads p1 .. p4 from the four positions given. For a segment of step N from
+// S to S + N they are S − N, S, S + N and S + 2N, but for region 1's first
+// segment, which takes p1 from position 1, its start, again.
 void load_support(WorkSpan y, Support& ysup, std::int32_t before, std::int32_t start,
                   std::int32_t end, std::int32_t beyond) {
   ysup[0] = at(y, before);
@@ -69,24 +72,22 @@ void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
             const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow) {
   const std::int32_t n = STEP[idx(IREG)];
-  // A step the table cannot hold (never one of a job that region_problem
-  // accepts) computes its powers as it goes.
-  if (n < 2 || n > max_step) {
-    SPLSEG(YWORK, YSUP, IREG, KSEG, STEP, ISTART, pow);
-    return;
-  }
-  if (cubes.N != n || cubes.pow != pow) {
+  // Every step of a job that region_problem accepts fits the table: its
+  // last kept position, at least one step beyond position 1, lies within
+  // MAXPTS. A step of 1 has no inner point and needs no table.
+  if (n > max_step) std::abort();
+  if (n >= 2 && (cubes.N != n || cubes.pow != pow)) {
     // The same t and the same power as the segment would compute: t³ for
     // t in (0, 1) never fails, so computing them ahead changes nothing else.
     for (std::int32_t j = 1; j <= n - 1; ++j) {
-      cubes.T[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
-      cubes.CUBE[idx(j)] = pow(cubes.T[idx(j)], 3.0L);
+      cubes.t[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
+      cubes.t_cubed[idx(j)] = pow(cubes.t[idx(j)], 3.0L);
     }
     cubes.N = n;
     cubes.pow = pow;
   }
-  const ext* ts = cubes.T.data();
-  const ext* cube = cubes.CUBE.data();
+  const ext* ts = cubes.t.data();
+  const ext* cube = cubes.t_cubed.data();
   fill_segment(YWORK, YSUP, IREG, KSEG, STEP, ISTART,
                [ts, cube](std::int32_t j, std::int32_t, ext& t, ext& t3) {
                  t = ts[j - 1];
@@ -140,7 +141,8 @@ void fill_borders(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow
       SPLSEG(YWORK, s.YSUP, j - 1, 1, r.STEP, s.BSTART, s.cubes, pow);
     };
     // The fill of the larger step runs first, so that the other one finds a
-    // filled value at its support position across the border.
+    // filled value (a kept one, with equal steps) at its support position
+    // across the border.
     if (step_prev <= step) {
       border_segment();
       last_segment();

@@ -23,12 +23,12 @@ inline constexpr std::int32_t max_step = spectrum::MAXPTS - 1;
 // t = j / N and t³ for j = 1 .. N − 1, in extended precision, for one step
 // N: every segment of a step needs the same values, so they are computed once
 // per change of step (with the same power function, so they are the very
-// values a segment would compute itself). T[j - 1] and CUBE[j - 1] are for j.
+// values a segment would compute itself). t[j - 1] and t_cubed[j - 1] are for j.
 struct CubeTable {
   std::int32_t N = 0;  // 0: nothing computed yet
   Power pow = nullptr;
-  std::array<ext, max_step - 1> T{};
-  std::array<ext, max_step - 1> CUBE{};
+  std::array<ext, max_step - 1> t{};
+  std::array<ext, max_step - 1> t_cubed{};
 };
 
 // Storage of the gap filling that lives for the whole run: the support values,

@@ -25,16 +25,10 @@ void compute_positions(Regions& r) {
   }
 }
 
-std::int32_t row_count(std::int32_t npts) {
-  std::int32_t rows = npts / ROWLEN;
-  if (wrap_mul(rows, ROWLEN) != npts) rows = wrap_add(rows, 1);
-  return rows;
-}
-
 std::optional<std::string> region_count_problem(std::int32_t nreg) {
   if (nreg < 1) return std::to_string(nreg) + " REGIONS, AT LEAST 1 NEEDED";
-  if (nreg > MAXREG)
-    return std::to_string(nreg) + " REGIONS, AT MOST " + std::to_string(MAXREG) + " ALLOWED";
+  if (nreg > max_regions)
+    return std::to_string(nreg) + " REGIONS, AT MOST " + std::to_string(max_regions) + " ALLOWED";
   return std::nullopt;
 }
 
@@ -44,7 +38,7 @@ std::optional<std::string> region_problem(const Regions& r) {
   // Each region's last kept position, in 64-bit arithmetic: the counts and
   // steps are checked first, so every product stays far below 2^63, and the
   // first position beyond the array ends the check.
-  std::array<std::int64_t, MAXREG> last{};
+  std::array<std::int64_t, max_regions> last{};
   for (std::int32_t j = 1; j <= r.NREG; ++j) {
     const std::size_t k = static_cast<std::size_t>(j - 1);
     const std::string region = "REGION " + std::to_string(j);
@@ -55,10 +49,10 @@ std::optional<std::string> region_problem(const Regions& r) {
       return region + " HAS NPTS " + std::to_string(npts) +
              ", AT LEAST 3 NEEDED BEFORE A SECOND REGION";
     if (step < 1) return region + " HAS STEP " + std::to_string(step) + ", AT LEAST 1 NEEDED";
-    const std::int32_t rows = row_count(r.NPTS[k]);
-    if (rows > MAXROWS)
+    const std::int32_t rows = spectrum::table::row_count(r.NPTS[k]);
+    if (rows > spectrum::table::max_rows)
       return region + " NEEDS " + std::to_string(rows) + " TABLE ROWS, AT MOST " +
-             std::to_string(MAXROWS) + " ALLOWED";
+             std::to_string(spectrum::table::max_rows) + " ALLOWED";
     const std::int64_t first = (j == 1) ? 1 : last[k - 1] + step;
     last[k] = first + (npts - 1) * step;
     if (last[k] > top)
@@ -79,11 +73,6 @@ std::optional<std::string> region_problem(const Regions& r) {
              std::to_string(top);
   }
   return std::nullopt;
-}
-
-double point_spacing(double xmant, std::int32_t xexp, Power pow) {
-  return spectrum::store_double(static_cast<ext>(xmant) / 16384.0L *
-                                pow(2.0L, static_cast<ext>(xexp)));
 }
 
 double position_x(double x0, double xmant, std::int32_t xexp, std::int32_t p, Power pow) {

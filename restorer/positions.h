@@ -9,17 +9,15 @@
 #include <string>
 
 #include "spectrum/extended.h"
+#include "spectrum/reduced_table_format.h"
 
 namespace restorer {
 
 using spectrum::ext;
-
-inline constexpr int MAXREG = 35;     // regions per job
-inline constexpr int MAXROWS = 975;   // table rows per region
-inline constexpr int ROWLEN = 17;     // values per table row
+using spectrum::table::max_regions;
 
 // Per-region integers; region j (counted from 1) is element [j - 1].
-using RegionInts = std::array<std::int32_t, MAXREG>;
+using RegionInts = std::array<std::int32_t, max_regions>;
 
 // The regions of one job: their counts and steps as the control file gives
 // them, and the positions (1-based) of each region's first, last and
@@ -36,11 +34,8 @@ struct Regions {
 // FIRST, LAST and PENULT of regions 1 .. NREG in 32-bit arithmetic (wrapping,
 // never undefined); region 1 starts at position 1 and each later region one
 // step of its own after the previous region's last kept value. NREG must lie
-// in 1 .. MAXREG.
+// in 1 .. max_regions.
 void compute_positions(Regions& r);
-
-// The number of table rows of a region of npts values: npts / 17 rounded up.
-std::int32_t row_count(std::int32_t npts);
 
 // Why a job cannot be restored within the arrays, or nothing when it can.
 // region_count_problem looks at NREG alone (before the regions are read);
@@ -51,9 +46,6 @@ std::optional<std::string> region_problem(const Regions& r);
 
 // The real power x^y in extended precision (the run's power function).
 using Power = ext (*)(ext, ext);
-
-// The point spacing XMANT / 16384 × 2^XEXP, stored as a double.
-double point_spacing(double xmant, std::int32_t xexp, Power pow);
 
 // The x of position p: X0 − ((p − 1) × (XMANT / 16384)) × 2^XEXP, evaluated in
 // extended precision and rounded once to double.

@@ -22,12 +22,12 @@ using spectrum::text;
 
 namespace {
 
-constexpr int CONTROL = 6;
-constexpr int TABLE = 9;
+constexpr int control_unit = 6;
+constexpr int table_unit = 9;
 
-constexpr Field TITLE_LINE[] = {blanks(1), text(76)};  // column 1 is skipped
-constexpr Field MODE_LINE[] = {text(1)};
-constexpr Field HEADER_LINE[] = {text(80)};
+constexpr Field title_line[] = {blanks(1), text(76)};  // column 1 is skipped
+constexpr Field mode_line[] = {text(1)};
+constexpr Field header_line[] = {text(80)};
 
 std::size_t idx(std::int32_t j) { return static_cast<std::size_t>(j - 1); }
 
@@ -40,15 +40,15 @@ void read_table(Runtime& rt, RestorerRun& s) {
   const Regions& g = s.regions;
   for (std::int32_t K = 1; K <= g.NREG; ++K) {
     const std::int32_t npts = g.NPTS[idx(K)];
-    const std::int32_t nrows = row_count(npts);
+    const std::int32_t nrows = spectrum::table::row_count(npts);
     for (std::int32_t r = 1; r <= nrows; ++r) {
-      const std::int32_t c = (r < nrows) ? ROWLEN : npts - ROWLEN * (nrows - 1);
+      const std::int32_t c = spectrum::table::values_in_row(r, nrows, npts);
       const std::span<double> values(s.ROWVAL.data(), static_cast<std::size_t>(c));
-      if (s.IMODE == 1)
-        read_free(rt, TABLE, {target(s.XROW), target(s.XE), target(values)});
+      if (s.IMODE == spectrum::table::mode_n)
+        read_free(rt, table_unit, {target(s.XROW), target(s.XE), target(values)});
       else
-        read_free(rt, TABLE, {target(s.XROW), target(s.XE), target(s.ROWEXP), target(values)});
-      store_row(s.YWORK, g, K, r, values, s.IMODE, s.ROWEXP, spectrum::fp::pow);
+        read_free(rt, table_unit, {target(s.XROW), target(s.XE), target(s.row_exponent), target(values)});
+      store_row(s.YWORK, g, K, r, values, s.IMODE, s.row_exponent, spectrum::fp::pow);
     }
   }
 }
@@ -57,47 +57,48 @@ void read_table(Runtime& rt, RestorerRun& s) {
 
 void run_job(Runtime& rt, RestorerRun& s, std::int64_t job) {
   Regions& g = s.regions;
-  read_fixed(rt, CONTROL, TITLE_LINE, {target(s.TITLE1)});
-  read_fixed(rt, CONTROL, TITLE_LINE, {target(s.TITLE2)});
-  read_free(rt, CONTROL, {target(s.FNIN), target(s.FNOUT)});
-  read_free(rt, CONTROL, {target(s.X0), target(s.XMANT), target(s.XEXP)});
-  read_fixed(rt, CONTROL, MODE_LINE, {target(s.MODE)});
-  s.IMODE = select_mode(s.MODE[0], s.IMODE);
-  read_free(rt, CONTROL, {target(g.NREG)});
+  read_fixed(rt, control_unit, title_line, {target(s.TITLE1)});
+  read_fixed(rt, control_unit, title_line, {target(s.TITLE2)});
+  read_free(rt, control_unit, {target(s.FNIN), target(s.output.FNAME)});
+  read_free(rt, control_unit, {target(s.X0), target(s.XMANT), target(s.XEXP)});
+  read_fixed(rt, control_unit, mode_line, {target(s.mode_letter)});
+  s.IMODE = spectrum::table::mode_for_letter(s.mode_letter[0], s.IMODE);
+  read_free(rt, control_unit, {target(g.NREG)});
   // The region lines fill fixed arrays: a count beyond them is refused
   // before any is read.
   if (auto problem = region_count_problem(g.NREG)) refuse(rt, job, *problem);
   for (std::int32_t j = 1; j <= g.NREG; ++j)
-    read_free(rt, CONTROL, {target(g.NPTS[idx(j)]), target(g.STEP[idx(j)])});
+    read_free(rt, control_unit, {target(g.NPTS[idx(j)]), target(g.STEP[idx(j)])});
   // A job whose positions or fills would leave the work array is refused
   // before its table is touched.
   if (auto problem = region_problem(g)) refuse(rt, job, *problem);
   compute_positions(g);
   const std::int32_t penult = g.PENULT[idx(g.NREG)];
-  s.XLAST = position_x(s.X0, s.XMANT, s.XEXP, penult, spectrum::fp::pow);
+  s.last_point_x = position_x(s.X0, s.XMANT, s.XEXP, penult, spectrum::fp::pow);
 
-  rt.connect(TABLE, spectrum::view(s.FNIN), Kind::Text);
-  read_fixed(rt, TABLE, HEADER_LINE, {target(s.HEADER)});
+  rt.connect(table_unit, spectrum::view(s.FNIN), Kind::Text);
+  read_fixed(rt, table_unit, header_line, {target(s.header)});
   read_table(rt, s);
 
   fill_gaps(s.YWORK, g, s.gaps, spectrum::fp::pow);
 
-  for (std::int32_t p = 1; p <= penult; ++p) s.YOUT[idx(p)] = spectrum::narrow_to_float(s.YWORK[idx(p)]);
-  s.MEMO.fill(' ');
-  std::copy(s.TITLE2.begin(), s.TITLE2.end(), s.MEMO.begin());
-  s.NPOINT = static_cast<std::int16_t>(penult);
-  s.FIRSTX = store_float(s.X0);
-  s.LASTX = store_float(s.XLAST);
-  s.XUNIT = 1;
-  s.YUNIT = 0;
-  s.RESOL = 0.0f;
-  spectrum::SCWRITE(rt, s.FNOUT, s.YOUT, s.NPOINT, s.FIRSTX, s.LASTX, s.XUNIT, s.YUNIT, s.RESOL,
-                    s.MEMO, s.ISTAT);
+  spectrum::SpectrumRecord& out = s.output;
+  for (std::int32_t p = 1; p <= penult; ++p) out.YVAL[idx(p)] = spectrum::narrow_to_float(s.YWORK[idx(p)]);
+  out.MEMO.fill(' ');
+  std::copy(s.TITLE2.begin(), s.TITLE2.end(), out.MEMO.begin());
+  out.NPOINT = static_cast<std::int16_t>(penult);
+  out.FIRSTX = store_float(s.X0);
+  out.LASTX = store_float(s.last_point_x);
+  out.XUNIT = 1;
+  out.YUNIT = 0;
+  out.RESOL = 0.0f;
+  spectrum::SCWRITE(rt, out.FNAME, out.YVAL, out.NPOINT, out.FIRSTX, out.LASTX, out.XUNIT, out.YUNIT,
+                    out.RESOL, out.MEMO, out.ISTAT);
 }
 
 void run_restorer(Runtime& rt, RestorerRun& s) {
-  rt.connect(CONTROL, "restorer.asc", Kind::Text);
-  read_free(rt, CONTROL, {target(s.NJOB)});
+  rt.connect(control_unit, "restorer.asc", Kind::Text);
+  read_free(rt, control_unit, {target(s.NJOB)});
   for (std::int64_t job = 1; job <= s.NJOB; ++job) run_job(rt, s, job);
   rt.stop();
 }

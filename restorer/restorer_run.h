@@ -30,37 +30,31 @@ struct RestorerRun {
   std::int32_t NJOB = 0;
   Text<76> TITLE1{};  // read, not used
   Text<76> TITLE2{};  // becomes the memo
-  Text<12> FNIN{};    // the reduced table
-  Text<12> FNOUT{};   // the spectrum file
+  Text<12> FNIN{};  // the reduced table
+  // FNOUT, the spectrum file's name, is the record's FNAME (below).
   double X0 = 0.0;
   double XMANT = 0.0;
   std::int32_t XEXP = 0;
-  Text<1> MODE{};
+  Text<1> mode_letter{};
   std::int32_t IMODE = 0;
   Regions regions;
 
-  // The table row being read: XROW and XE are read and ignored.
-  Text<80> HEADER{};
+  // The table's header line, skipped, and the row being read: XROW and XE
+  // are read and ignored.
+  Text<80> header{};
   double XROW = 0.0;
   std::int32_t XE = 0;
-  double ROWEXP = 0.0;
-  std::array<double, ROWLEN> ROWVAL{};
+  double row_exponent = 0.0;
+  std::array<double, spectrum::table::values_per_row> ROWVAL{};
 
   // The point sequence and the gap filling's own storage.
   std::array<double, spectrum::MAXPTS> YWORK{};
   GapFillStorage gaps;
 
-  // The spectrum record handed to SCWRITE.
-  double XLAST = 0.0;  // x of the last written point
-  spectrum::SpectrumValues YOUT{};
-  std::int16_t NPOINT = 0;
-  float FIRSTX = 0.0f;
-  float LASTX = 0.0f;
-  std::uint8_t XUNIT = 0;
-  std::uint8_t YUNIT = 0;
-  float RESOL = 0.0f;
-  spectrum::Memo MEMO{};
-  std::int16_t ISTAT = 0;
+  double last_point_x = 0.0;  // x of the last written point
+  // The spectrum record handed to SCWRITE: FNOUT as its FNAME, YOUT as its
+  // YVAL; its status word is never read.
+  spectrum::SpectrumRecord output{};
 };
 
 // Runs every job of the control file, then stops the program.

@@ -1,6 +1,6 @@
 #pragma once
-// How the control file's mode letter and the table's rows become the job's
-// quantities: the mode, and the kept values at their positions in YWORK.
+// How the table's rows become the job's kept values at their positions in
+// YWORK.
 
 #include <cstdint>
 #include <span>
@@ -10,12 +10,8 @@
 
 namespace restorer {
 
-// The mode a mode letter selects: "k" 0, "n" 1, "e" 2, compared exactly;
-// any other character keeps the previous mode.
-std::int32_t select_mode(char letter, std::int32_t previous);
-
 // Stores the values of table row r (1-based) of region K at their positions:
-// in mode 1 each value / 10000, otherwise each value × 10^rowexp, the scale
+// in mode "n" each value / 10000, otherwise each value × 10^rowexp, the scale
 // rounded to double first.
 void store_row(WorkSpan YWORK, const Regions& regions, std::int32_t K, std::int32_t r,
                std::span<const double> values, std::int32_t IMODE, double rowexp, Power pow);

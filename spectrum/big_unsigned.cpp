@@ -13,12 +13,6 @@ void BigUnsigned::trim() {
   while (used_ > 0 && words_[static_cast<std::size_t>(used_ - 1)] == 0) --used_;
 }
 
-BigUnsigned BigUnsigned::power_of_ten(int p) {
-  BigUnsigned r(1);
-  r.multiply_by_power_of_ten(p);
-  return r;
-}
-
 BigUnsigned& BigUnsigned::multiply(std::uint32_t factor) {
   std::uint64_t carry = 0;
   for (int i = 0; i < used_; ++i) {

@@ -16,9 +16,6 @@ class BigUnsigned {
   BigUnsigned() = default;
   explicit BigUnsigned(std::uint64_t v);
 
-  // 10^p for p >= 0.
-  static BigUnsigned power_of_ten(int p);
-
   BigUnsigned& multiply(std::uint32_t factor);
   BigUnsigned& multiply_by_power_of_ten(int p);  // p >= 0
   BigUnsigned& shift_left(int bits);             // bits >= 0

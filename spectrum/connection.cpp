@@ -25,7 +25,7 @@ long Connection::Source::fetch(char* into, std::size_t count, int& error) {
       return -1;
     }
   }
-  long got = platform::system().read(c_.setup_.fd, into, count, error);
+  long got = platform::read_some(platform::system(), c_.setup_.fd, into, count, error);
   if (got > 0) {
     c_.fetch_offset_ += got;
     if (c_.is_file()) c_.os_offset_ += got;
@@ -35,7 +35,10 @@ long Connection::Source::fetch(char* into, std::size_t count, int& error) {
 
 int Connection::seek_to(std::int64_t offset) {
   if (os_offset_ == offset) return 0;
-  int e = platform::system().seek(setup_.fd, offset);
+  int e;
+  do {
+    e = platform::system().seek(setup_.fd, offset);
+  } while (e == EINTR);
   os_offset_ = e == 0 ? offset : -1;
   return e;
 }
@@ -72,7 +75,10 @@ int Connection::begin_writing() {
   if (setup_.access == platform::Access::ReadOnly) return err::write_refused;
   end_reading();
   if (!setup_.cut) {
-    int e = platform::system().truncate(setup_.fd, position_);
+    int e;
+    do {
+      e = platform::system().truncate(setup_.fd, position_);
+    } while (e == EINTR);
     // EINVAL: not a regular file (a FIFO or a device named by its path);
     // there is nothing to cut.
     if (e != 0 && e != EINVAL) return write_error_number(e);
@@ -214,8 +220,9 @@ int Connection::close() {
     if (e == 0) e = w;
   }
   if (setup_.owns_fd && setup_.fd >= 0) {
+    // A close interrupted by a signal has released the descriptor all the same.
     int c = platform::system().close(setup_.fd);
-    if (c != 0 && e == 0) e = write_error_number(c);
+    if (c != 0 && c != EINTR && e == 0) e = write_error_number(c);
   }
   setup_.fd = -1;
   mode_ = Mode::Idle;

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "spectrum/io_kinds.h"
 #include "spectrum/line_control.h"
 #include "spectrum/names.h"
 #include "spectrum/platform.h"
 #include "spectrum/record_framing.h"
-#include "spectrum/runtime.h"
 #include "spectrum/text_channel.h"
 
 namespace spectrum {

@@ -15,7 +15,7 @@ Console::Console() {
 }
 
 long Console::Input::fetch(char* into, std::size_t count, int& error) {
-  return platform::system().read(platform::stdin_fd, into, count, error);
+  return platform::read_some(platform::system(), platform::stdin_fd, into, count, error);
 }
 
 int Console::read_record(std::string& data) {

@@ -3,8 +3,8 @@
 // fixed-field write. Lists are plain constant data owned by the code that
 // reads or writes with them, for example:
 //
-//   constexpr Field ROW_VALUE[] = {blanks(1), integer(4)};
-//   constexpr Field ROW[] = {real(7, 2), blanks(1), integer(2), group(17, ROW_VALUE)};
+//   constexpr Field row_value[] = {blanks(1), integer(4)};
+//   constexpr Field row[] = {real(7, 2), blanks(1), integer(2), group(17, row_value)};
 
 #include <span>
 #include <string_view>

@@ -5,11 +5,12 @@
 // alike: round to nearest, the x87 precision control at 64 bits, invalid
 // operation, division by zero and overflow unmasked, denormal, underflow and
 // inexact masked, and in SSE neither flush-to-zero nor denormals-are-zero.
-// An unmasked exception makes the processor fault; the kernel turns the fault
-// into SIGFPE, whose si_code tells the kind (FPE_FLTINV, FPE_FLTDIV,
-// FPE_FLTOVF; an integer division by zero is FPE_INTDIV). An SSE exception
-// faults at the instruction itself; an x87 exception is held until the next
-// waiting x87 instruction, which is why stores go through fwait (extended.h).
+// An unmasked exception makes the processor fault; the system reports the
+// fault with its kind (invalid, division by zero, overflow; an integer
+// division by zero too) to the handler that the platform installs for it. An
+// SSE exception faults at the instruction itself; an x87 exception is held
+// until the next waiting x87 instruction, which is why stores go through
+// fwait (extended.h).
 //
 // The handler first quiets the floating-point unit (clears the exception
 // flags and masks everything), so that nothing it does afterwards can trap
@@ -17,17 +18,13 @@
 // which closes every unit. The signal is synchronous: it arises in the
 // program's own arithmetic, never inside the runtime's buffers.
 //
-// A stack overflow faults with SIGSEGV on the guard area below the main
+// A stack overflow is a memory fault on the guard area below the main
 // thread's stack. That handler runs on an alternate stack (the faulting one
 // is exhausted), checks that the fault address lies in or just below the
 // main thread's stack, and writes a report prepared in advance; it closes
 // nothing, since the state the closing would need may be half-built.
 
 #include "spectrum/fp_environment.h"
-
-#include <pthread.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cfenv>
 #include <cfloat>
@@ -62,24 +59,13 @@ constexpr std::uintptr_t stack_margin = 4u << 20;
 struct TrapState {
   bool installed = false;
   fenv_t saved_environment{};
-  struct sigaction saved_fpe {};
-  struct sigaction saved_segv {};
-  stack_t saved_alternate_stack{};
   std::uintptr_t stack_low = 0;
   std::uintptr_t stack_high = 0;
   char overflow_report[64] = {};
   std::size_t overflow_report_length = 0;
-  alignas(64) char alternate_stack[256 * 1024];
 };
 
 TrapState trap_state;
-
-void quiet_floating_point_unit() {
-  std::uint16_t cw = x87_all_masked;
-  std::uint32_t mxcsr = sse_all_masked;
-  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(cw));
-  __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
-}
 
 void set_run_control_words() {
   std::uint16_t cw = 0;
@@ -97,25 +83,22 @@ void set_run_control_words() {
   platform::exit_now(status);
 }
 
-void on_floating_point_exception(int, siginfo_t* info, void*) {
-  quiet_floating_point_unit();
-  const int code = info != nullptr ? info->si_code : 0;
-  switch (code) {
-    case FPE_INTDIV:
-    case FPE_INTOVF:
+void on_arithmetic_fault(platform::ArithmeticFault kind) {
+  quiet();
+  switch (kind) {
+    case platform::ArithmeticFault::IntegerDivide:
       end_run(integer_divide_report(), 255);
-    case FPE_FLTDIV:
+    case platform::ArithmeticFault::DivideByZero:
       end_run(fp_exception_report(FpException::DivideByZero), fp_exception_status(FpException::DivideByZero));
-    case FPE_FLTOVF:
+    case platform::ArithmeticFault::Overflow:
       end_run(fp_exception_report(FpException::Overflow), fp_exception_status(FpException::Overflow));
-    default:
-      // FPE_FLTINV, and any other arithmetic fault the settings let through.
-      end_run(fp_exception_report(FpException::Invalid), fp_exception_status(FpException::Invalid));
+    case platform::ArithmeticFault::Invalid:
+      break;
   }
+  end_run(fp_exception_report(FpException::Invalid), fp_exception_status(FpException::Invalid));
 }
 
-void on_segmentation_fault(int, siginfo_t* info, void*) {
-  const auto address = reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr);
+void on_memory_fault(std::uintptr_t address) {
   const TrapState& s = trap_state;
   if (s.stack_high != 0 && address < s.stack_high &&
       address + stack_margin >= s.stack_low) {
@@ -124,60 +107,27 @@ void on_segmentation_fault(int, siginfo_t* info, void*) {
     platform::exit_now(255);
   }
   // Any other fault is not ours to report: the default action takes it.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(SIGSEGV, &fallback, nullptr);
-  ::raise(SIGSEGV);
-}
-
-void find_main_stack() {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    void* low = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr) {
-      trap_state.stack_low = reinterpret_cast<std::uintptr_t>(low);
-      trap_state.stack_high = trap_state.stack_low + size;
-    }
-    pthread_attr_destroy(&attr);
-  }
-  if (trap_state.stack_high == 0) {
-    // Without the thread's attributes: from here up is roughly the top, the
-    // size limit gives the bottom.
-    int here = 0;
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-      trap_state.stack_high = reinterpret_cast<std::uintptr_t>(&here) + (1u << 20);
-      trap_state.stack_low = trap_state.stack_high - limit.rlim_cur;
-    }
-  }
+  platform::default_action_for_memory_faults();
 }
 
 }  // namespace
+
+void quiet() {
+  std::uint16_t cw = x87_all_masked;
+  std::uint32_t mxcsr = sse_all_masked;
+  __asm__ __volatile__("fninit\n\tfldcw %0" : : "m"(cw));
+  __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
+}
 
 void install() {
   TrapState& s = trap_state;
   if (!s.installed) {
     fegetenv(&s.saved_environment);
-    find_main_stack();
+    platform::main_stack_bounds(s.stack_low, s.stack_high);
     std::string report = stack_overflow_report();
     s.overflow_report_length = report.size() < sizeof s.overflow_report ? report.size() : sizeof s.overflow_report;
     std::memcpy(s.overflow_report, report.data(), s.overflow_report_length);
-
-    stack_t alternate{};
-    alternate.ss_sp = s.alternate_stack;
-    alternate.ss_size = sizeof s.alternate_stack;
-    ::sigaltstack(&alternate, &s.saved_alternate_stack);
-
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO;
-    action.sa_sigaction = on_floating_point_exception;
-    ::sigaction(SIGFPE, &action, &s.saved_fpe);
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    action.sa_sigaction = on_segmentation_fault;
-    ::sigaction(SIGSEGV, &action, &s.saved_segv);
+    platform::install_fault_handlers(on_arithmetic_fault, on_memory_fault);
     s.installed = true;
   }
   feclearexcept(FE_ALL_EXCEPT);
@@ -188,12 +138,9 @@ void install() {
 void restore() {
   TrapState& s = trap_state;
   if (!s.installed) return;
-  quiet_floating_point_unit();
+  quiet();
   fesetenv(&s.saved_environment);
-  ::sigaction(SIGFPE, &s.saved_fpe, nullptr);
-  ::sigaction(SIGSEGV, &s.saved_segv, nullptr);
-  if (s.saved_alternate_stack.ss_sp == nullptr) s.saved_alternate_stack.ss_flags = SS_DISABLE;
-  ::sigaltstack(&s.saved_alternate_stack, nullptr);
+  platform::restore_fault_handlers();
   s.installed = false;
 }
 

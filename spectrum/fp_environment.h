@@ -16,6 +16,10 @@ void install();
 // Puts back the settings and handlers that install() found (when a Runtime
 // that lived inside a larger process, a test, goes away).
 void restore();
+// Masks every exception, clears the flags and empties the x87 register
+// stack (a jump out of the middle of a computation can leave values on it),
+// so that nothing done afterwards can trap.
+void quiet();
 
 // ln(x) in extended precision; x < 0 ends the run with "log: DOMAIN error",
 // x = 0 with "log: SING error".

@@ -24,7 +24,6 @@ class LineState {
   void end_line(std::string& out);
 
   bool open() const { return open_; }
-  bool prompt() const { return prompt_; }
 
  private:
   bool open_ = false;

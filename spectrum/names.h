@@ -13,9 +13,10 @@ inline constexpr std::size_t max_name_length = 81;
 // A command-line argument serves as a name with at most this many characters.
 inline constexpr std::size_t max_argument_length = 80;
 
-// The first `limit` characters of the text without leading and trailing
-// blanks (the space character only; a tab is part of the name).
-std::string trim_blanks(std::string_view text, std::size_t limit);
+// The first `limit` characters of the text (all of it without a limit)
+// without leading and trailing blanks (the space character only; a tab is
+// part of the name).
+std::string trim_blanks(std::string_view text, std::size_t limit = std::string_view::npos);
 
 // Letters compared without regard to case (ASCII), everything else exactly.
 bool equal_ci(std::string_view a, std::string_view b);

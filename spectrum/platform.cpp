@@ -1,7 +1,9 @@
 #include "spectrum/platform.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,6 +29,36 @@ bool has_nul(const std::string& path) { return path.find('\0') != std::string::n
 
 System real_system;
 System* current_system = &real_system;
+
+// Process-wide: a signal handler can reach nothing but static storage.
+struct FaultHandlers {
+  ArithmeticFaultHandler arithmetic = nullptr;
+  MemoryFaultHandler memory = nullptr;
+  struct sigaction saved_fpe {};
+  struct sigaction saved_segv {};
+  stack_t saved_alternate_stack{};
+  alignas(64) char alternate_stack[256 * 1024];
+};
+
+FaultHandlers fault_handlers;
+
+// The signal's code tells the kind of fault.
+void on_arithmetic_signal(int, siginfo_t* info, void*) {
+  // FPE_FLTINV, and any other arithmetic fault the settings let through.
+  ArithmeticFault kind = ArithmeticFault::Invalid;
+  switch (info != nullptr ? info->si_code : 0) {
+    case FPE_INTDIV:
+    case FPE_INTOVF: kind = ArithmeticFault::IntegerDivide; break;
+    case FPE_FLTDIV: kind = ArithmeticFault::DivideByZero; break;
+    case FPE_FLTOVF: kind = ArithmeticFault::Overflow; break;
+    default: break;
+  }
+  fault_handlers.arithmetic(kind);
+}
+
+void on_memory_signal(int, siginfo_t* info, void*) {
+  fault_handlers.memory(reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr));
+}
 
 }  // namespace
 
@@ -163,11 +195,81 @@ void exit_now(int status) {
   ::_exit(status);
 }
 
+void install_fault_handlers(ArithmeticFaultHandler on_arithmetic, MemoryFaultHandler on_memory) {
+  FaultHandlers& h = fault_handlers;
+  h.arithmetic = on_arithmetic;
+  h.memory = on_memory;
+
+  stack_t alternate{};
+  alternate.ss_sp = h.alternate_stack;
+  alternate.ss_size = sizeof h.alternate_stack;
+  ::sigaltstack(&alternate, &h.saved_alternate_stack);
+
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  action.sa_sigaction = on_arithmetic_signal;
+  ::sigaction(SIGFPE, &action, &h.saved_fpe);
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  action.sa_sigaction = on_memory_signal;
+  ::sigaction(SIGSEGV, &action, &h.saved_segv);
+}
+
+void restore_fault_handlers() {
+  FaultHandlers& h = fault_handlers;
+  ::sigaction(SIGFPE, &h.saved_fpe, nullptr);
+  ::sigaction(SIGSEGV, &h.saved_segv, nullptr);
+  if (h.saved_alternate_stack.ss_sp == nullptr) h.saved_alternate_stack.ss_flags = SS_DISABLE;
+  ::sigaltstack(&h.saved_alternate_stack, nullptr);
+}
+
+void default_action_for_memory_faults() {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(SIGSEGV, &fallback, nullptr);
+  ::raise(SIGSEGV);
+}
+
+bool main_stack_bounds(std::uintptr_t& low, std::uintptr_t& high) {
+  low = 0;
+  high = 0;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* bottom = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attr, &bottom, &size) == 0 && bottom != nullptr) {
+      low = reinterpret_cast<std::uintptr_t>(bottom);
+      high = low + size;
+    }
+    pthread_attr_destroy(&attr);
+  }
+  if (high == 0) {
+    // Without the thread's attributes: from here up is roughly the top, the
+    // size limit gives the bottom.
+    int here = 0;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      high = reinterpret_cast<std::uintptr_t>(&here) + (1u << 20);
+      low = high - limit.rlim_cur;
+    }
+  }
+  return high != 0;
+}
+
+long read_some(System& sys, int fd, void* buffer, std::size_t count, int& error) {
+  for (;;) {
+    long got = sys.read(fd, buffer, count, error);
+    if (got >= 0 || error != EINTR) return got;
+  }
+}
+
 int write_all(System& sys, int fd, const char* data, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     int error = 0;
     long put = sys.write(fd, data + done, count - done, error);
+    if (put < 0 && error == EINTR) continue;
     if (put < 0) return error ? error : EIO;
     if (put == 0) return ENOSPC;
     done += static_cast<std::size_t>(put);

@@ -1,7 +1,9 @@
 #pragma once
-// The one place that calls the operating system. Everything above it goes
-// through System, so that tests can put a faulty file system, a missing
-// floating-point unit or a trapped exit in its place.
+// The one place that calls the operating system. Files, the console, the
+// clock and the exit go through System, so that tests can put a faulty file
+// system, a missing floating-point unit or a trapped exit in its place; the
+// handlers of the faults that end a run (set up once for the process) are
+// installed here too.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +64,34 @@ void set_system(System* replacement);
 // replacement return, the process ends all the same.
 [[noreturn]] void exit_now(int status);
 
+// The layers above the system make a call again when it reports EINTR (a
+// signal interrupted it and nothing was done), whichever system is in place;
+// a close that reports EINTR has released its descriptor all the same.
+
+// Reads up to count bytes, as System::read does, again when interrupted.
+long read_some(System& sys, int fd, void* buffer, std::size_t count, int& error);
 // Writes all bytes (repeating short writes); 0 or the errno value.
 int write_all(System& sys, int fd, const char* data, std::size_t count);
+
+// The arithmetic faults that the processor reports through a signal.
+enum class ArithmeticFault { Invalid, DivideByZero, Overflow, IntegerDivide };
+// Called from the signal handlers. The arithmetic one must not return (the
+// faulting instruction would run again); the memory one, called on an
+// alternate stack with the faulting address, returns for a fault it does not
+// take as its own, which then takes the system's default action.
+using ArithmeticFaultHandler = void (*)(ArithmeticFault kind);
+using MemoryFaultHandler = void (*)(std::uintptr_t address);
+
+// Installs both handlers for the process, the memory one on an alternate
+// stack of its own (the faulting stack may be exhausted), keeping what was
+// there; restore_fault_handlers puts that back.
+void install_fault_handlers(ArithmeticFaultHandler on_arithmetic, MemoryFaultHandler on_memory);
+void restore_fault_handlers();
+// From the memory fault handler: the default action is put back, so that the
+// fault ends the process once the handler has returned.
+void default_action_for_memory_faults();
+// The lowest and the highest address of the main thread's stack; false when
+// neither the thread's attributes nor the stack size limit tell them.
+bool main_stack_bounds(std::uintptr_t& low, std::uintptr_t& high);
 
 }  // namespace spectrum::platform

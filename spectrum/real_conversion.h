@@ -19,8 +19,10 @@ struct RealResult {
   double value = 0.0;  // for a 32-bit target: the 32-bit value, widened exactly
 };
 // The real-number form: the first 18 significant digits times a power of ten
-// in extended precision, rounded once to the target's precision. Without a
-// written point the value is divided by 10^implied_decimals (fixed-width fields).
+// in extended precision, rounded to double precision; for a 32-bit target
+// that double is rounded again, to single precision (so rounded twice, to 64
+// bits and then to 32). Without a written point the value is divided by
+// 10^implied_decimals (fixed-width fields).
 RealResult convert_real(std::string_view text, bool single_precision, int implied_decimals = 0);
 
 }  // namespace spectrum

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "spectrum/runtime.h"
+#include "spectrum/io_kinds.h"
 
 namespace spectrum {
 

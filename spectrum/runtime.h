@@ -12,16 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "spectrum/io_kinds.h"
 #include "spectrum/text_channel.h"
 #include "spectrum/unit_pool.h"
 
 namespace spectrum {
-
-enum class Kind { Text, Stream };
-enum class Operation { Open, Close, Read, Write, Inquire };
-// Whether a failed operation ends the run with its failure report, or hands
-// its status back to the caller (0, the error number, or -1 at end of data).
-enum class OnError { Report, HandBack };
 
 // The console unit always denotes the console; units 0, 5 and 6 do so while
 // they are not connected.
@@ -69,16 +64,28 @@ class Runtime {
   // for the operation.
   TextChannel& text_unit(int unit, Operation operation);
 
-  bool is_connected(int unit) const;
-
   // Existence test of a name (the file-name dialogue): a connected unit holding
   // the same file, an entry of the file system, or a device name. Returns 0 and
   // sets found, or hands back an error number.
   int exists(std::string_view name, bool& found);
 
+  // How an operation that gave status ends: 0 passes; a failure ends the run
+  // with the failure report for the operation on the named connection, unless
+  // the caller asked for the hand-back: then the status comes back, -1 for the
+  // end of data. In line: operations almost always succeed.
+  int settle(int status, Operation operation, std::string_view name, OnError on_error) {
+    return status == 0 ? 0 : settle_failure(status, operation, name, on_error);
+  }
+
   // The plain stop, and the stop with a text: exit status 0.
   [[noreturn]] void stop();
   [[noreturn]] void stop(std::string_view text);
+  // A stop that ends a failed run: the same lines as the stops above, but
+  // exit status 1. The library's stop messages and the reducer's impossible
+  // reduction end a run that did not write what it was asked to; a script
+  // that tests the status must see that, as after every failure report.
+  [[noreturn]] void stop_failed();
+  [[noreturn]] void stop_failed(std::string_view text);
   // The failure report of an I/O operation on standard error, exit status 1.
   [[noreturn]] void fail(int error, Operation operation, std::string_view name);
   // Writes a complete report to standard error and ends the process with the
@@ -96,6 +103,8 @@ class Runtime {
   UnitPool& unit_pool() { return pool_; }
 
  private:
+  int settle_failure(int status, Operation operation, std::string_view name, OnError on_error);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   UnitPool pool_;

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "spectrum/names.h"
+
 namespace spectrum::coding {
 
 void encode_value(std::int32_t V, std::span<std::uint8_t, 4> b) {
@@ -52,16 +54,9 @@ void put_float(float v, std::uint8_t* b) {
   for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(u >> (8 * k));
 }
 
-std::string shown_name(std::string_view name) {
-  const std::size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = name.find_last_not_of(' ');
-  return std::string(name.substr(first, last - first + 1));
-}
-
 std::string about_file(std::string_view text, std::string_view name) {
   std::string report(text);
-  const std::string shown = shown_name(name);
+  const std::string shown = names::trim_blanks(name);
   if (!shown.empty()) report += " " + shown;
   return report;
 }

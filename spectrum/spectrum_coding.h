@@ -88,10 +88,9 @@ float get_float(const std::uint8_t* bytes);  // bit for bit
 void put_int16(std::int16_t v, std::uint8_t* bytes);
 void put_float(float v, std::uint8_t* bytes);  // bit for bit
 
-// A file name as a report shows it: without its leading and trailing blanks.
-std::string shown_name(std::string_view name);
-// A report about a spectrum file: the text, then a blank and the shown name
-// (nothing after the text when the name is blank).
+// A report about a spectrum file: the text, then a blank and the file name
+// without its leading and trailing blanks (nothing after the text when the
+// name is blank).
 std::string about_file(std::string_view text, std::string_view name);
 
 }  // namespace spectrum::coding

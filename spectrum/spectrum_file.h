@@ -15,6 +15,22 @@ inline constexpr int MAXPTS = 16384;
 using SpectrumValues = std::array<float, MAXPTS>;  // YVAL(1) is element [0]
 using Memo = Text<192>;
 
+// The spectrum record: the ten values that READSC fills and SCWRITE stores,
+// in their order. The caller owns it; both routines take its fields by
+// reference and keep nothing of it. Every field starts at zero.
+struct SpectrumRecord {
+  Text<12> FNAME{};      // file name, blank-filled
+  SpectrumValues YVAL{};  // the values, first point first
+  std::int16_t NPOINT = 0;
+  float FIRSTX = 0.0f;  // x of the first value
+  float LASTX = 0.0f;   // x of the last value
+  std::uint8_t XUNIT = 0;
+  std::uint8_t YUNIT = 0;
+  float RESOL = 0.0f;
+  Memo MEMO{};
+  std::int16_t ISTAT = 0;
+};
+
 void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16_t& NPOINT,
             float& FIRSTX, float& LASTX, std::uint8_t& XUNIT, std::uint8_t& YUNIT, float& RESOL,
             Memo& MEMO, std::int16_t& ISTAT);

@@ -20,7 +20,7 @@ void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16
   if (ISTAT != 1) rt.refuse(coding::about_file("READSC: NO FREE UNIT FOR SPECTRUM FILE", view(FNAME)));
 
   if (rt.connect(unit, view(FNAME), Kind::Stream, OnError::HandBack) != 0) {
-    rt.stop("ERROR OPENING SPECTRUM FILE IN READSC");
+    rt.stop_failed("ERROR OPENING SPECTRUM FILE IN READSC");
   }
 
   std::uint8_t marks[2];  // flags and version bytes, not examined

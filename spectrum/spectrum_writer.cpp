@@ -56,7 +56,7 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
   }
 
   if (rt.connect(writer_unit, view(FNAME), Kind::Stream, OnError::HandBack) != 0) {
-    rt.stop("ERROR OPENING SPECTRUM FILE IN SCWRITE");
+    rt.stop_failed("ERROR OPENING SPECTRUM FILE IN SCWRITE");
   }
 
   const std::uint8_t marks[2] = {0x00, 0x4D};
@@ -68,7 +68,7 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
   float BIG = std::fabs(YMAX);
   if (std::fabs(YMIN) > BIG) BIG = std::fabs(YMIN);
 
-  if (BIG == 0.0f) rt.stop("NO VALUE GT ZERO");
+  if (BIG == 0.0f) rt.stop_failed("NO VALUE GT ZERO");
   if (!std::isfinite(BIG)) {
     // No power of two lies above an infinity or a value that is not a
     // number: such a value cannot be coded, and converting it to an integer

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int POINTS = 3601;
-constexpr float FIRST_X = 4000.0f;
-constexpr float LAST_X = 400.0f;
+constexpr int point_count = 3601;
+constexpr float first_x = 4000.0f;
+constexpr float last_x = 400.0f;
 
 struct Band {
   double centre, width, height;  // cm-1, half width at half height, absorbance
@@ -33,7 +33,7 @@ struct Band {
 };
 
 // Broad O-H, sharp C-H, a strong carbonyl and a fingerprint region.
-constexpr Band BANDS[] = {
+constexpr Band bands[] = {
     {3350.0, 160.0, 0.45, false}, {2962.0, 9.0, 0.70, true},  {2926.0, 11.0, 0.85, true},
     {2872.0, 7.0, 0.40, true},    {2855.0, 8.0, 0.50, true},  {2350.0, 6.0, 0.08, true},
     {1715.0, 10.0, 1.30, true},   {1640.0, 25.0, 0.20, false}, {1462.0, 8.0, 0.45, true},
@@ -44,7 +44,7 @@ constexpr Band BANDS[] = {
 
 double absorbance(double x) {
   double y = 0.04 + 0.03 * (x - 400.0) / 3600.0;  // a gently sloping baseline
-  for (const Band& b : BANDS) {
+  for (const Band& b : bands) {
     const double d = (x - b.centre) / b.width;
     y += b.lorentzian ? b.height / (1.0 + d * d) : b.height * std::exp(-std::log(2.0) * d * d);
   }
@@ -58,11 +58,11 @@ struct Region {
 // Regions from high to low wavenumber; the factors are powers of two
 // times the base step 1 cm-1 (XMANT 16384).
 constexpr double XMANT = 16384.0;
-constexpr Region REGIONS[] = {
+constexpr Region regions[] = {
     {4000, 3700, 8}, {3700, 3020, 4}, {3020, 2800, 1}, {2800, 1800, 16},
     {1800, 1300, 2}, {1300, 600, 2},  {600, 404, 4},
 };
-constexpr int NREG = sizeof REGIONS / sizeof REGIONS[0];
+constexpr int NREG = sizeof regions / sizeof regions[0];
 
 void write_lines(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -81,33 +81,41 @@ std::string number(double v) {
 void write_reducer_control() {
   std::string text = "1\nExample infrared spectrum, 4000 to 400 cm-1\nthinned region by region in mode k\n"
                      "'ir.spc' 'ir.txt'\nk\n" + number(XMANT) + "\n" + std::to_string(NREG) + "\n";
-  for (const Region& r : REGIONS) text += number(r.start) + " " + number(r.end) + " " + number(r.factor) + "\n";
+  for (const Region& r : regions) text += number(r.start) + " " + number(r.end) + " " + number(r.factor) + "\n";
   write_lines("reducer.asc", text);
 }
 
-// The counts and steps that the reducer keeps, and the x of its first kept point.
-void write_restorer_control() {
-  const std::int16_t npoint = POINTS;
-  const double DELTAX = reducer::point_spacing(FIRST_X, LAST_X, npoint);
-  reducer::Regions thinning;
-  for (int i = 0; i < NREG; ++i) {
-    thinning.XSTART[static_cast<std::size_t>(i)] = REGIONS[i].start;
-    thinning.XEND[static_cast<std::size_t>(i)] = REGIONS[i].end;
-    thinning.XFACT[static_cast<std::size_t>(i)] = REGIONS[i].factor;
+// The counts and steps that the reducer keeps, region by region, and the x
+// of its first kept point.
+class KeptCounts final : public reducer::RegionSink {
+ public:
+  explicit KeptCounts(double DELTAX) : DELTAX_(DELTAX) {}
+  void take_region(const reducer::Regions& r, int i) override {
+    if (i == 1) first_kept_x = first_x - (r.FIRST - 1) * DELTAX_;
+    counts += std::to_string(r.NPTS) + " " + std::to_string(r.STEP) + "\n";
   }
   std::string counts;
-  double first_x = 0.0;
-  thinning.STEP = reducer::thinning_step(thinning.XFACT[0], XMANT, DELTAX);
-  for (int i = 1; i <= NREG; ++i) {
-    if (i > 1) reducer::chain_region(thinning, i, XMANT, DELTAX);
-    reducer::set_up_region(thinning, i, FIRST_X, DELTAX, spectrum::fp::log);
-    if (i == 1) first_x = FIRST_X - (thinning.FIRST - 1) * DELTAX;
-    counts += std::to_string(thinning.NPTS) + " " + std::to_string(thinning.STEP) + "\n";
+  double first_kept_x = 0.0;
+
+ private:
+  double DELTAX_;
+};
+
+void write_restorer_control() {
+  const std::int16_t npoint = point_count;
+  const double DELTAX = reducer::point_spacing(first_x, last_x, npoint);
+  reducer::Regions thinning;
+  for (int i = 0; i < NREG; ++i) {
+    thinning.XSTART[static_cast<std::size_t>(i)] = regions[i].start;
+    thinning.XEND[static_cast<std::size_t>(i)] = regions[i].end;
+    thinning.XFACT[static_cast<std::size_t>(i)] = regions[i].factor;
   }
+  KeptCounts kept(DELTAX);
+  reducer::thin_regions(thinning, NREG, first_x, DELTAX, XMANT, spectrum::fp::log, kept);
   // The full-resolution spacing is XMANT / 16384 * 2^0 = 1 cm-1, as in the input.
   std::string text = "1\n Example infrared spectrum, 4000 to 400 cm-1\n rebuilt from the reduced table ir.txt\n"
-                     "'ir.txt' 'back.spc'\n" + number(first_x) + " " + number(XMANT) + " 0\nk\n" +
-                     std::to_string(NREG) + "\n" + counts;
+                     "'ir.txt' 'back.spc'\n" + number(kept.first_kept_x) + " " + number(XMANT) + " 0\nk\n" +
+                     std::to_string(NREG) + "\n" + kept.counts;
   write_lines("restorer.asc", text);
 }
 
@@ -126,15 +134,15 @@ int main(int argc, char** argv) {
   const char* const runtime_args[] = {argv[0]};
   spectrum::Runtime rt(1, runtime_args);
   static spectrum::SpectrumValues y{};
-  const double spacing = (FIRST_X - LAST_X) / (POINTS - 1);
-  for (int p = 0; p < POINTS; ++p) y[static_cast<std::size_t>(p)] = static_cast<float>(absorbance(FIRST_X - p * spacing));
-  const std::int16_t npoint = POINTS;
+  const double spacing = (first_x - last_x) / (point_count - 1);
+  for (int p = 0; p < point_count; ++p) y[static_cast<std::size_t>(p)] = static_cast<float>(absorbance(first_x - p * spacing));
+  const std::int16_t npoint = point_count;
   const std::uint8_t xunit = 1;
   const std::uint8_t yunit = 0;
   const float resolution = 4.0f;
   const spectrum::Memo memo = spectrum::make_text<192>("example spectrum made by make_example");
   std::int16_t status = 0;
-  spectrum::SCWRITE(rt, spectrum::make_text<12>("ir.spc"), y, npoint, FIRST_X, LAST_X, xunit, yunit,
+  spectrum::SCWRITE(rt, spectrum::make_text<12>("ir.spc"), y, npoint, first_x, last_x, xunit, yunit,
                     resolution, memo, status);
   write_reducer_control();
   write_restorer_control();

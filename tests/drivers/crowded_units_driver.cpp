@@ -25,12 +25,12 @@ int main(int argc, char** argv) {
   static const char* const no_arguments[] = {argv[0], nullptr};
   Runtime rt(1, no_arguments);
 
-  static constexpr Field RECORD[] = {text()};
+  static constexpr Field file_name_record[] = {text()};
   for (int i = 0; i < count; ++i) {
     const int unit = 100 + i;
     const std::string file = "U" + std::to_string(unit);
     rt.connect(unit, file, Kind::Text);
-    write_fixed(rt, unit, RECORD, {value(std::string_view(file))});
+    write_fixed(rt, unit, file_name_record, {value(std::string_view(file))});
   }
 
   static SpectrumValues y{};

@@ -9,7 +9,7 @@
 // written to standard output as "<command> <unit>: <result>" lines.
 //
 //   system nofpu | enospc | readonly | writeonly | close-eio | read-eio | vanishing
-//          | open-errno N                                   (before all else)
+//          | open-errno N | exists-errno N                  (before all else)
 //   connect UNIT text|stream [handback] "NAME"
 //   close UNIT [handback]
 //   write UNIT "RECORD"          prompt UNIT "RECORD" (leaves the line open)
@@ -124,6 +124,7 @@ class FaultySystem : public platform::System {
   bool read_fails = false;
   bool files_vanish = false;
   int open_errno = 0;
+  int exists_errno = 0;
 
   int open(const std::string& path, platform::Access access, bool create_new, int& fd) override {
     if (open_errno != 0) return open_errno;
@@ -136,6 +137,11 @@ class FaultySystem : public platform::System {
     // the test and the creation.
     if (files_vanish) {
       error = 0;
+      return false;
+    }
+    // The test itself fails, whether or not the file is there.
+    if (exists_errno != 0) {
+      error = exists_errno;
       return false;
     }
     return System::exists(path, error);
@@ -307,6 +313,7 @@ int main(int argc, char** argv) {
     else if (mode == "read-eio") faulty.read_fails = true;
     else if (mode == "vanishing") faulty.files_vanish = true;
     else if (mode == "open-errno") faulty.open_errno = c.words.size() > 2 ? std::atoi(c.words[2].c_str()) : 0;
+    else if (mode == "exists-errno") faulty.exists_errno = c.words.size() > 2 ? std::atoi(c.words[2].c_str()) : 0;
     else usage("unknown system " + mode);
     substitute = true;
   }

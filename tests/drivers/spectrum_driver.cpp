@@ -15,6 +15,9 @@
 //   write-clock:NAME      SCWRITE with a clock that turns from 23:59 on
 //                         31 December 1994 to midnight between its readings
 //   write-full-disk:NAME  SCWRITE on a disk that takes no more data
+//   read-blind:NAME, write-blind:NAME
+//                         READSC or SCWRITE on a file system whose existence
+//                         test fails (EIO)
 //   roundtrip:NAME        SCWRITE of record.in, then READSC of the file
 //   getchan-all, putchan-not-open, putchan-twice, putchan-unconnected,
 //   putchan-close-fails   the unit pool (results on standard error)
@@ -46,17 +49,6 @@ namespace {
 constexpr std::uint32_t marker = 0x7FC01234;  // a NaN that no file value becomes
 constexpr float initial_resol = -123.5f;
 
-struct Record {
-  Text<12> FNAME = make_text<12>("");
-  SpectrumValues YVAL{};
-  std::int16_t NPOINT = 0;
-  float FIRSTX = 0.0f, LASTX = 0.0f;
-  std::uint8_t XUNIT = 0, YUNIT = 0;
-  float RESOL = 0.0f;
-  Memo MEMO{};
-  std::int16_t ISTAT = 0;
-};
-
 std::string hex32(float f) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%08X", std::bit_cast<std::uint32_t>(f));
@@ -68,8 +60,8 @@ float from_hex(const std::string& s) {
 }
 
 // Reads record.in; a missing file leaves the record empty.
-Record load_record() {
-  Record r;
+SpectrumRecord load_record() {
+  SpectrumRecord r;
   std::ifstream in("record.in");
   std::string key, text;
   std::size_t y = 0;
@@ -89,7 +81,7 @@ Record load_record() {
   return r;
 }
 
-void save_record(const Record& r, std::int16_t next_unit) {
+void save_record(const SpectrumRecord& r, std::int16_t next_unit) {
   std::ofstream out("record.out");
   out << "NPOINT " << r.NPOINT << "\nFIRSTX " << hex32(r.FIRSTX) << "\nLASTX " << hex32(r.LASTX) << "\nXUNIT "
       << int{r.XUNIT} << "\nYUNIT " << int{r.YUNIT} << "\nRESOL " << hex32(r.RESOL) << "\nMEMO ";
@@ -109,7 +101,7 @@ void save_record(const Record& r, std::int16_t next_unit) {
 }
 
 void read_into_file(Runtime& rt, const std::string& name) {
-  Record r;
+  SpectrumRecord r;
   r.FNAME = make_text<12>(name);
   r.YVAL.fill(std::bit_cast<float>(marker));
   r.RESOL = initial_resol;
@@ -122,7 +114,7 @@ void read_into_file(Runtime& rt, const std::string& name) {
 }
 
 void write_from_file(Runtime& rt, const std::string& name) {
-  Record r = load_record();
+  SpectrumRecord r = load_record();
   r.FNAME = make_text<12>(name);
   r.ISTAT = 99;
   SCWRITE(rt, r.FNAME, r.YVAL, r.NPOINT, r.FIRSTX, r.LASTX, r.XUNIT, r.YUNIT, r.RESOL, r.MEMO, r.ISTAT);
@@ -149,6 +141,15 @@ class FullDisk : public platform::System {
     if (fd <= platform::stderr_fd) return System::write(fd, buffer, count, error);
     error = ENOSPC;
     return -1;
+  }
+};
+
+// A file system that cannot tell whether a name exists.
+class BlindFileSystem : public platform::System {
+ public:
+  bool exists(const std::string&, int& error) override {
+    error = EIO;
+    return false;
   }
 };
 
@@ -240,6 +241,14 @@ int main(int argc, char** argv) {
     static FullDisk disk;
     platform::set_system(&disk);
     write_from_file(rt, name);
+  } else if (action == "read-blind" || action == "write-blind") {
+    static BlindFileSystem blind;
+    platform::set_system(&blind);
+    if (action == "read-blind") {
+      read_into_file(rt, name);
+    } else {
+      write_from_file(rt, name);
+    }
   } else if (action == "roundtrip") {
     write_from_file(rt, name);
     read_into_file(rt, name);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_output.h"
 #include "tests/support/process.h"
 
 using spectra_test::RunResult;
@@ -14,7 +15,7 @@ namespace {
 const std::string prompt = "/Spectrum file?/";
 const std::string shown_prompt = "Spectrum file? ";
 const std::string not_found = " GETNAME: FILE NOT FOUND - RETYPE.";
-const std::string stop_after_open_line = "\r\nStop - Program terminated.\r\n\r\n";
+const std::string stop_after_open_line = "\r\n" + spectra_test::stop_line + "\r\n";
 
 // The driver's result line as the console shows it (without its line control blank).
 std::string result(const std::string& name, int status) {

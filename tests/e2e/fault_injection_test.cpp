@@ -1,64 +1,44 @@
 // Faults from real devices and the real file system, met by the real
 // programs: a full disk (/dev/full as an output name), a name in a missing
 // folder, a folder as a name, files that cannot be read. Each run must end
-// with its report on standard error and exit status 1 (or, where a library
-// routine's open is refused, that routine's stop message), and keep
+// with its report on standard error (or, where a library routine's open is
+// refused, that routine's stop message) and exit status 1, and keep
 // everything that was written before the fault.
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/expected_output.h"
 #include "tests/support/process.h"
+#include "tests/support/spectrum_files.h"
 
 namespace {
 
+using spectra_test::header_ke;
+using spectra_test::io_report;
+using spectra_test::lines;
 using spectra_test::RunResult;
+using spectra_test::stop_line;
 using spectra_test::TempDir;
-
-const std::string STOP = "Stop - Program terminated.\r\n";
-
-std::string report(const std::string& code, const std::string& operation, const std::string& name,
-                   const std::string& text) {
-  return "\r\nrun-time error " + code + ": " + operation + "(" + name + ")\r\n- " + text + "\r\n";
-}
-
-[[maybe_unused]] std::string lines(const std::vector<std::string>& ls) {
-  std::string out;
-  for (const auto& l : ls) out += l + "\r\n";
-  return out;
-}
 
 // A full disk shows at the write that meets it or, for output still held
 // in a buffer, at the close when the run ends.
-[[maybe_unused]] void expect_disk_full(const RunResult& r, const std::string& name) {
-  EXPECT_TRUE(r.err == report("F6422", "WRITE", name, "disk full") ||
-              r.err == report("F6422", "CLOSE", name, "disk full"))
+void expect_disk_full(const RunResult& r, const std::string& name) {
+  EXPECT_TRUE(r.err == io_report("F6422", "WRITE", name, "disk full") ||
+              r.err == io_report("F6422", "CLOSE", name, "disk full"))
       << r.err;
   EXPECT_EQ(r.status, 1);
 }
 
-// Runs the program as a user without special rights: directly, or, for
-// root (whom permissions do not stop), as "nobody" through setpriv.
-// Returns false when neither is possible.
-[[maybe_unused]] bool run_unprivileged(const std::string& program, const TempDir& dir, RunResult& r) {
-  if (::geteuid() != 0) {
-    r = spectra_test::run_program(program, {}, dir.path());
-    return true;
-  }
-  if (!std::filesystem::exists("/usr/bin/setpriv")) return false;
-  ::chmod(dir.path().c_str(), 0777);
-  r = spectra_test::run_program("/usr/bin/setpriv",
-                                {"--reuid=65534", "--regid=65534", "--clear-groups", program}, dir.path());
-  return true;
-}
+// A full standard output, met by the stop line or a stop message.
+const std::string console_full_report = io_report("F6422", "WRITE", "CON", "disk full");
 
 // Twenty connections fill the table: a further connection finds no slot.
 // The plain connection reports it; READSC and SCWRITE take it as a refused
@@ -73,11 +53,11 @@ TEST(TooManyConnections, TheTwentyFirstFindsNoSlot) {
     int status;
   };
   const std::vector<Case> cases = {
-      {"a connection by name", 20, "connect", "", report("F6418", "OPEN", "X.TXT", "too many units connected"), 1},
-      {"the twentieth still fits", 19, "connect", STOP, "", 0},
-      {"READSC", 20, "readsc", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0},
-      {"SCWRITE", 20, "scwrite", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
-      {"SCWRITE with a slot left", 19, "scwrite", STOP, "", 0},
+      {"a connection by name", 20, "connect", "", io_report("F6418", "OPEN", "X.TXT", "too many units connected"), 1},
+      {"the twentieth still fits", 19, "connect", stop_line, "", 0},
+      {"READSC", 20, "readsc", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1},
+      {"SCWRITE", 20, "scwrite", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
+      {"SCWRITE with a slot left", 19, "scwrite", stop_line, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,31 +76,21 @@ TEST(TooManyConnections, TheTwentyFirstFindsNoSlot) {
     if (std::string(c.action) == "scwrite") {
       // Written whole when it found a slot; otherwise nothing was written.
       const std::size_t size = dir.exists(name) ? dir.read(name).size() : 0;
-      EXPECT_EQ(size, c.status == 0 && c.out == STOP ? 256u + 12u : 0u);
+      EXPECT_EQ(size, c.out == stop_line ? 256u + 12u : 0u);
     }
   }
 }
 
-#ifdef REDUCER_PATH
-
 // A 101-point spectrum from x 1100 down to 1000 whose values are their
 // positions (value = V * 2^(8 - 32)).
 std::string ramp_spectrum() {
-  std::string s(256, '\0');
-  s[1] = 0x4D;
-  s[2] = 8;
-  const float header[] = {101.0f, 1100.0f, 1000.0f};
-  std::memcpy(&s[4], header, sizeof header);
-  s[16] = 1;
-  std::memcpy(&s[24], " 4.00   ", 8);
-  std::memset(&s[64], ' ', 192);
-  for (std::uint32_t p = 1; p <= 101; ++p) {
-    const std::uint32_t v = p << 24;
-    const char bytes[] = {static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24),
-                          static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-    s.append(bytes, 4);
-  }
-  return s;
+  spectra_test::SpectrumFile s;
+  s.yexp = 8;
+  s.firstx = 1100.0f;
+  s.lastx = 1000.0f;
+  s.resolution = " 4.00   ";
+  for (std::int32_t p = 1; p <= 101; ++p) s.v.push_back(p << 24);
+  return spectra_test::spectrum_file_bytes(s);
 }
 
 std::string reducer_job(const std::string& in, const std::string& out) {
@@ -157,8 +127,8 @@ TEST(ReducerFaults, SecondJobFailsFirstTableKept) {
   const std::vector<Case> cases = {
       {"a full disk", "/dev/full", false, ""},
       {"a missing folder", "NODIR/B.TXT", false,
-       report("F6416", "OPEN", "NODIR/B.TXT", "file or path not found")},
-      {"a folder as the name", "ADIR", true, report("F6414", "OPEN", "ADIR", "access denied")},
+       io_report("F6416", "OPEN", "NODIR/B.TXT", "file or path not found")},
+      {"a folder as the name", "ADIR", true, io_report("F6414", "OPEN", "ADIR", "access denied")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,12 +157,10 @@ TEST(ReducerFaults, UnreadableFiles) {
     int status;
     std::string table;  // what A.TXT holds afterwards ("-": no file)
   };
-  const std::string header_ke =
-      " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16\r\n";
   const std::vector<Case> cases = {
-      {"the control file", "reducer.asc", "", report("F6414", "OPEN", "reducer.asc", "access denied"), 1, "-"},
+      {"the control file", "reducer.asc", "", io_report("F6414", "OPEN", "reducer.asc", "access denied"), 1, "-"},
       // READSC's refused open is its own stop; the table keeps its header line.
-      {"the input spectrum", "IN.SPC", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0, header_ke},
+      {"the input spectrum", "IN.SPC", "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1, lines({header_ke})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,8 +168,9 @@ TEST(ReducerFaults, UnreadableFiles) {
     dir.write("IN.SPC", ramp_spectrum());
     dir.write("reducer.asc", reducer_control({"A.TXT"}));
     ::chmod((dir / c.locked).c_str(), 0);
-    RunResult r;
-    if (!run_unprivileged(REDUCER_PATH, dir, r)) GTEST_SKIP() << "running as root without setpriv";
+    const auto run = spectra_test::run_unprivileged(REDUCER_PATH, {}, dir.path());
+    if (!run) GTEST_SKIP() << "running as root without setpriv";
+    const RunResult& r = *run;
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
@@ -213,26 +182,44 @@ TEST(ReducerFaults, UnreadableFiles) {
   }
 }
 
-#endif  // REDUCER_PATH
-
-#ifdef RESTORER_PATH
-
-const std::string HEADER_K =
-    " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16";
+// Standard output on a full disk: every job's table is written, the stop
+// line (or READSC's stop message) cannot be, and the run says so on
+// standard error; with standard error full as well, the status alone does.
+TEST(ReducerFaults, FullStandardOutput) {
+  const std::string first = good_table();
+  const std::string header = first.substr(0, first.find("\r\n") + 2);
+  struct Case {
+    const char* what;
+    std::string control;
+    std::string err_path;  // empty: captured
+    std::string err;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  const std::vector<Case> cases = {
+      {"the stop line", reducer_control({"A.TXT", "B.TXT"}), "", console_full_report, {{"A.TXT", first}, {"B.TXT", first}}},
+      {"standard error full as well", reducer_control({"A.TXT", "B.TXT"}), "/dev/full", "",
+       {{"A.TXT", first}, {"B.TXT", first}}},
+      {"READSC's stop message", reducer_control({"A.TXT"}, "a.txt"), "", console_full_report, {{"A.TXT", header}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("IN.SPC", ramp_spectrum());
+    dir.write("reducer.asc", c.control);
+    const RunResult r = spectra_test::run_writing_to(REDUCER_PATH, {}, dir.path(), "/dev/full", c.err_path);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(dir.read(name), bytes) << name;
+  }
+}
 
 // Two regions (NPTS 3 and 4, STEP 2 and 4): a 17-point spectrum.
 std::string table() {
-  return lines({HEADER_K, " 100.00  1 -3 1000 2000 3000", "  99.50  2 -3 4000 5000 6000 7000"});
+  return lines({header_ke, " 100.00  1 -3 1000 2000 3000", "  99.50  2 -3 4000 5000 6000 7000"});
 }
 
 std::string restorer_job(const std::string& in, const std::string& out) {
   return lines({" title", " memo", "'" + in + "' '" + out + "'", "100.0 16384.0 -2", "k", "2", "3 2", "4 4"});
-}
-
-// The written spectrum file without its time stamp (bytes 18 to 23).
-std::string without_stamp(std::string s) {
-  if (s.size() >= 24) s.replace(18, 6, 6, '\0');
-  return s;
 }
 
 std::string good_spectrum() {
@@ -252,18 +239,18 @@ TEST(RestorerFaults, SecondJobFailsFirstSpectrumKept) {
     const char* what;
     std::string table_name, out_name;
     bool make_folder;
-    std::string out, err;  // err empty: a full disk
+    std::string out, err;
     int status;
   };
   const std::vector<Case> cases = {
       {"a full disk for the spectrum file", "T.TXT", "/dev/full", false, "", "", 1},
       {"the table in a missing folder", "NODIR/T.TXT", "OUT2.SPC", false, "",
-       report("F6416", "OPEN", "NODIR/T.TXT", "file or path not found"), 1},
-      {"a folder as the table", "ADIR", "OUT2.SPC", true, "", report("F6414", "OPEN", "ADIR", "access denied"), 1},
+       io_report("F6416", "OPEN", "NODIR/T.TXT", "file or path not found"), 1},
+      {"a folder as the table", "ADIR", "OUT2.SPC", true, "", io_report("F6414", "OPEN", "ADIR", "access denied"), 1},
       // SCWRITE's refused open is its own stop.
       {"the spectrum file in a missing folder", "T.TXT", "NODIR/O.SPC", false,
-       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
-      {"a folder as the spectrum file", "T.TXT", "ADIR", true, "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
+      {"a folder as the spectrum file", "T.TXT", "ADIR", true, "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,14 +259,14 @@ TEST(RestorerFaults, SecondJobFailsFirstSpectrumKept) {
     if (c.make_folder) std::filesystem::create_directory(dir / "ADIR");
     dir.write("restorer.asc", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job(c.table_name, c.out_name));
     const RunResult r = spectra_test::run_program(RESTORER_PATH, {}, dir.path());
-    if (c.err.empty() && c.status == 1) {
+    if (c.out_name == "/dev/full") {
       expect_disk_full(r, c.out_name);
     } else {
       EXPECT_EQ(r.out, c.out);
       EXPECT_EQ(r.err, c.err);
       EXPECT_EQ(r.status, c.status);
     }
-    EXPECT_EQ(without_stamp(dir.read("OUT1.SPC")), without_stamp(first));
+    EXPECT_EQ(spectra_test::without_stamp(dir.read("OUT1.SPC")), spectra_test::without_stamp(first));
     EXPECT_FALSE(dir.exists("NODIR"));
   }
 }
@@ -289,14 +276,49 @@ TEST(RestorerFaults, UnreadableTable) {
   dir.write("T.TXT", table());
   dir.write("restorer.asc", "1\r\n" + restorer_job("T.TXT", "OUT1.SPC"));
   ::chmod((dir / "T.TXT").c_str(), 0);
-  RunResult r;
-  if (!run_unprivileged(RESTORER_PATH, dir, r)) GTEST_SKIP() << "running as root without setpriv";
+  const auto run = spectra_test::run_unprivileged(RESTORER_PATH, {}, dir.path());
+  if (!run) GTEST_SKIP() << "running as root without setpriv";
+  const RunResult& r = *run;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, report("F6414", "OPEN", "T.TXT", "access denied"));
+  EXPECT_EQ(r.err, io_report("F6414", "OPEN", "T.TXT", "access denied"));
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(dir.exists("OUT1.SPC"));
 }
 
-#endif  // RESTORER_PATH
+// Standard output on a full disk: the stop line, and each of SCWRITE's stop
+// messages, fails as a console write; the spectrum files are as without it.
+TEST(RestorerFaults, FullStandardOutput) {
+  const std::string first = good_spectrum();
+  const std::string zeros = lines({header_ke, " 100.00  1 -3 0 0 0", "  99.50  2 -3 0 0 0 0"});
+  struct Case {
+    const char* what;
+    std::string control, table;
+    std::string second;  // what OUT2.SPC holds ("-": no file)
+  };
+  const std::vector<Case> cases = {
+      {"the stop line", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job("T.TXT", "OUT2.SPC"),
+       table() + table(), spectra_test::without_stamp(first)},
+      {"the open refused", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job("T.TXT", "t.txt"),
+       table() + table(), "-"},
+      {"no value other than zero", "2\r\n" + restorer_job("T.TXT", "OUT1.SPC") + restorer_job("T.TXT", "OUT2.SPC"),
+       table() + zeros, std::string("\x00\x4D", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("T.TXT", c.table);
+    dir.write("restorer.asc", c.control);
+    const RunResult r = spectra_test::run_writing_to(RESTORER_PATH, {}, dir.path(), "/dev/full");
+    EXPECT_EQ(r.err, console_full_report);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(spectra_test::without_stamp(dir.read("OUT1.SPC")), spectra_test::without_stamp(first));
+    if (c.second == "-") {
+      EXPECT_FALSE(dir.exists("OUT2.SPC"));
+    } else {
+      EXPECT_EQ(spectra_test::without_stamp(dir.read("OUT2.SPC")), c.second);
+    }
+    EXPECT_EQ(dir.read("T.TXT"), c.table);
+  }
+}
 
 }  // namespace

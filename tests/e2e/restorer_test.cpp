@@ -5,24 +5,26 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/expected_output.h"
 #include "tests/support/process.h"
+#include "tests/support/spectrum_files.h"
 
 using spectra_test::crlf;
+using spectra_test::header_ke;
+using spectra_test::header_n;
 using spectra_test::RunResult;
+using spectra_test::stop_line;
 using spectra_test::TempDir;
 
 namespace {
 
-const std::string stop_line = "Stop - Program terminated.\r\n";
-
-RunResult run(const TempDir& dir, const std::vector<std::string>& args = {}) {
-  return spectra_test::run_program(RESTORER_PATH, args, dir.path(), "", true);
-}
+RunResult run(const TempDir& dir) { return spectra_test::run_program(RESTORER_PATH, {}, dir.path(), "", true); }
 
 // ---------------------------------------------------------------------------
 // Control files and tables.
@@ -50,12 +52,6 @@ std::string control(const std::vector<Job>& jobs) {
   return crlf(s);
 }
 
-const std::string header_k =
-    " cm-1  xe ye   0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16";
-const std::string header_n =
-    " cm-1    xe    0     1     2     3     4     5     6     7     8     9    10    11    12    13   "
-    " 14    15    16";
-
 std::string fixed(const char* format, double v) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, v);
@@ -78,42 +74,6 @@ std::string row_n(double xrow, int xe, const std::vector<int>& values) {
 
 // ---------------------------------------------------------------------------
 // Spectrum files.
-
-struct Spectrum {
-  std::size_t size = 0;
-  int yexp = 0;
-  float count = 0, firstx = 0, lastx = 0;
-  int xunit = -1, yunit = -1;
-  std::string resolution, memo;
-  std::vector<std::int32_t> coded;  // the value integers V
-};
-
-template <typename T>
-T take(const std::string& bytes, std::size_t offset) {
-  T v;
-  std::memcpy(&v, bytes.data() + offset, sizeof v);
-  return v;
-}
-
-Spectrum parse(const std::string& bytes) {
-  Spectrum s;
-  s.size = bytes.size();
-  if (bytes.size() < 256) return s;
-  s.yexp = take<std::int16_t>(bytes, 2);
-  s.count = take<float>(bytes, 4);
-  s.firstx = take<float>(bytes, 8);
-  s.lastx = take<float>(bytes, 12);
-  s.xunit = static_cast<unsigned char>(bytes[16]);
-  s.yunit = static_cast<unsigned char>(bytes[17]);
-  s.resolution = bytes.substr(24, 8);
-  s.memo = bytes.substr(64, 192);
-  for (std::size_t at = 256; at + 4 <= bytes.size(); at += 4) {
-    const auto b = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])); };
-    // The high 16-bit half comes first, each half little-endian.
-    s.coded.push_back(static_cast<std::int32_t>(b(1) << 24 | b(0) << 16 | b(3) << 8 | b(2)));
-  }
-  return s;
-}
 
 // The exponent and value integers with which the values, rounded to single
 // precision, are stored: the smallest YEXP with max |y| < 2^(YEXP − 1), and
@@ -139,8 +99,9 @@ void expect_spectrum(const TempDir& dir, const std::string& name, float firstx, 
                      const std::string& title2, const std::vector<double>& values) {
   SCOPED_TRACE(name);
   ASSERT_TRUE(dir.exists(name));
-  const Spectrum s = parse(dir.read(name));
-  ASSERT_EQ(s.size, 256 + 4 * values.size());
+  const std::string bytes = dir.read(name);
+  ASSERT_EQ(bytes.size(), 256 + 4 * values.size());
+  const spectra_test::SpectrumFile s = spectra_test::parse_spectrum_file(bytes);
   const auto [yexp, coded] = coding(values);
   EXPECT_EQ(s.yexp, yexp);
   EXPECT_EQ(s.count, static_cast<float>(values.size()));
@@ -150,9 +111,9 @@ void expect_spectrum(const TempDir& dir, const std::string& name, float firstx, 
   EXPECT_EQ(s.yunit, 0);
   EXPECT_EQ(s.resolution, "  .00   ");
   EXPECT_EQ(s.memo, memo_of(title2));
-  ASSERT_EQ(s.coded.size(), coded.size());
+  ASSERT_EQ(s.v.size(), coded.size());
   for (std::size_t i = 0; i < coded.size(); ++i)
-    EXPECT_EQ(s.coded[i], coded[i]) << "position " << i + 1;
+    EXPECT_EQ(s.v[i], coded[i]) << "position " << i + 1;
 }
 
 // The cubic between p2 and p3 with the slopes (p3 − p1)/2 and (p4 − p2)/2.
@@ -170,7 +131,7 @@ TEST(Restorer, OneRegionEndsAtItsSecondToLastValue) {
   Job job;
   job.regions = {{5, 4}};
   dir.write("restorer.asc", control({job}));
-  dir.write("T.TXT", crlf(header_k + "\n" + row_k(1000, 2, 0, {0, 8, 4, 12, 7})));
+  dir.write("T.TXT", crlf(header_ke + "\n" + row_k(1000, 2, 0, {0, 8, 4, 12, 7})));
   const RunResult r = run(dir);
   EXPECT_EQ(r.out, stop_line);
   EXPECT_EQ(r.err, "");
@@ -182,7 +143,9 @@ TEST(Restorer, OneRegionEndsAtItsSecondToLastValue) {
   expect_spectrum(dir, "S.SPC", 1000.0f, 988.0f, job.title2, expected);
 }
 
-TEST(Restorer, ExampleControlFile) {
+// One job of two regions, NPTS 3 and 4, STEP 2 and 4, from x 100 with XMANT
+// 16384 and XEXP -2: FIRST 1 and 9, LAST 5 and 21, PENULT 3 and 17.
+TEST(Restorer, TwoRegionsWithARisingStep) {
   TempDir dir;
   Job job;
   job.title1 = "two regions";
@@ -190,7 +153,7 @@ TEST(Restorer, ExampleControlFile) {
   job.axis = "100.0 16384.0 -2";  // spacing 0.25
   job.regions = {{3, 2}, {4, 4}};
   dir.write("restorer.asc", control({job}));
-  dir.write("T.TXT", crlf(header_k + "\n" + row_k(100, 1, 0, {2, 6, 4}) +
+  dir.write("T.TXT", crlf(header_ke + "\n" + row_k(100, 1, 0, {2, 6, 4}) +
                           row_k(99, 2, 0, {8, 16, 12, 4})));
   const RunResult r = run(dir);
   EXPECT_EQ(r.out, stop_line);
@@ -228,8 +191,8 @@ TEST(Restorer, ModesAndRowExponents) {
   };
   const std::vector<Case> cases = {
       {"mode n", "n", header_n + "\n" + row_n(1000, 0, {123, 5000, 99999}), {0.0123, 0.5}},
-      {"mode k, exponent -3", "k", header_k + "\n" + row_k(1000, 0, -3, {123, 9999, 1}), {0.123, 9.999}},
-      {"mode e, exponent 1", "e", header_k + "\n" + row_k(1000, 0, 1, {5, -12, 1}), {50, -120}},
+      {"mode k, exponent -3", "k", header_ke + "\n" + row_k(1000, 0, -3, {123, 9999, 1}), {0.123, 9.999}},
+      {"mode e, exponent 1", "e", header_ke + "\n" + row_k(1000, 0, 1, {5, -12, 1}), {50, -120}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,7 +231,7 @@ TEST(Restorer, ModeAndNullValuesCarryOver) {
   std::vector<int> seventeen(17, 5000);
   dir.write("N2.TXT", crlf(header_n + "\n" + row_n(1000, 0, seventeen) + row_n(983, 0, {7000})));
   std::string row1 = row_k(1000, 0, -1, seventeen);
-  dir.write("K3.TXT", crlf(header_k + "\n" + row1 + "983.00 0,,40,,3\n"));
+  dir.write("K3.TXT", crlf(header_ke + "\n" + row1 + "983.00 0,,40,,3\n"));
   const RunResult r = run(dir);
   EXPECT_EQ(r.status, 0) << r.err;
   expect_spectrum(dir, "S1.SPC", 1000.0f, 999.0f, one.title2, {1.0, 2.0});
@@ -285,7 +248,7 @@ TEST(Restorer, RowsOverSeveralLinesAndTrailingNumbers) {
   job.regions = {{4, 1}};
   dir.write("restorer.asc", control({job}));
   // The row goes on over a line end; numbers after its last value are not read.
-  dir.write("T.TXT", crlf(header_k + "\n1000.00  0  0  1  2\n 3  4  5  6\n"));
+  dir.write("T.TXT", crlf(header_ke + "\n1000.00  0  0  1  2\n 3  4  5  6\n"));
   const RunResult r = run(dir);
   EXPECT_EQ(r.status, 0) << r.err;
   expect_spectrum(dir, "S.SPC", 1000.0f, 998.0f, job.title2, {1, 2, 3});
@@ -304,7 +267,7 @@ TEST(Restorer, MemoIsTheSecondTitle) {
     job.title2 = title;
     job.regions = {{3, 1}};
     dir.write("restorer.asc", control({job}));
-    dir.write("T.TXT", crlf(header_k + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
+    dir.write("T.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
     const RunResult r = run(dir);
     EXPECT_EQ(r.status, 0) << r.err;
     expect_spectrum(dir, "S.SPC", 1000.0f, 999.0f, memo, {1, 2});
@@ -321,7 +284,7 @@ TEST(Restorer, ConsecutiveJobsReadOneTableFileInTurn) {
   }
   dir.write("restorer.asc", control(jobs));
   std::string table;
-  for (int k = 1; k <= 3; ++k) table += header_k + "\n" + row_k(1000, 0, 0, {k, 10 * k, 100 * k});
+  for (int k = 1; k <= 3; ++k) table += header_ke + "\n" + row_k(1000, 0, 0, {k, 10 * k, 100 * k});
   dir.write("T.TXT", crlf(table));
   const RunResult r = run(dir);
   EXPECT_EQ(r.out, stop_line);
@@ -341,9 +304,9 @@ TEST(Restorer, TableNamedAgainAfterAnotherIsReadFromItsStart) {
     jobs[k].spectrum = "S" + std::to_string(k + 1) + ".SPC";
   }
   dir.write("restorer.asc", control(jobs));
-  dir.write("A.TXT", crlf(header_k + "\n" + row_k(1000, 0, 0, {1, 2, 3}) + header_k + "\n" +
+  dir.write("A.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3}) + header_ke + "\n" +
                           row_k(1000, 0, 0, {7, 8, 9})));
-  dir.write("B.TXT", crlf(header_k + "\n" + row_k(1000, 0, 0, {4, 5, 6})));
+  dir.write("B.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {4, 5, 6})));
   const RunResult r = run(dir);
   EXPECT_EQ(r.status, 0) << r.err;
   expect_spectrum(dir, "S1.SPC", 1000.0f, 999.0f, jobs[0].title2, {1, 2});
@@ -366,8 +329,8 @@ TEST(Restorer, WorkArrayCarriesOverIntoAShortRegionAfterACoarserOne) {
   dir.write("restorer.asc", control({one, two}));
   std::vector<int> first(17), second(13);
   for (int p = 1; p <= 30; ++p) (p <= 17 ? first[p - 1] : second[p - 18]) = p == 25 ? 40 : 1;
-  dir.write("T1.TXT", crlf(header_k + "\n" + row_k(1000, 0, 0, first) + row_k(983, 0, 0, second)));
-  dir.write("T2.TXT", crlf(header_k + "\n" + row_k(1000, 3, 0, {0, 16, 8}) + row_k(983, 0, 0, {5, 6, 7, 8})));
+  dir.write("T1.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, first) + row_k(983, 0, 0, second)));
+  dir.write("T2.TXT", crlf(header_ke + "\n" + row_k(1000, 3, 0, {0, 16, 8}) + row_k(983, 0, 0, {5, 6, 7, 8})));
   const RunResult r = run(dir);
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<double> y = {0};
@@ -387,9 +350,9 @@ struct FailureCase {
 
 TEST(Restorer, UnreadableTablesEndTheRun) {
   const std::vector<FailureCase> cases = {
-      {"asterisks", header_k + "\n" + row_k(1000, 0, 0, {1}) + " ****  2\n",
+      {"asterisks", header_ke + "\n" + row_k(1000, 0, 0, {1}) + " ****  2\n",
        "\r\nrun-time error F6502: READ(T2.TXT)\r\n"},
-      {"short table", header_k + "\n" + row_k(1000, 0, 0, {1, 2}), "\r\nrun-time error F6501: READ(T2.TXT)\r\n"},
+      {"short table", header_ke + "\n" + row_k(1000, 0, 0, {1, 2}), "\r\nrun-time error F6501: READ(T2.TXT)\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -401,7 +364,7 @@ TEST(Restorer, UnreadableTablesEndTheRun) {
     two.table = "T2.TXT";
     two.spectrum = "S2.SPC";
     dir.write("restorer.asc", control({one, two}));
-    dir.write("T1.TXT", crlf(header_k + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
+    dir.write("T1.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
     dir.write("T2.TXT", crlf(c.table2));
     const RunResult r = run(dir);
     EXPECT_EQ(r.status, 1);
@@ -426,8 +389,8 @@ TEST(Restorer, ValuesBeyondTheirPrecisionEndTheRunWithTheOverflowReport) {
   };
   const std::vector<Case> cases = {
       {"beyond double, the last value of a row before the end of the table", {{20, 1}},
-       header_k + "\n" + row_k(1000, 0, 308, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 9999})},
-      {"beyond single precision", {{3, 1}}, header_k + "\n" + row_k(1000, 0, 39, {1, 9999, 3})},
+       header_ke + "\n" + row_k(1000, 0, 308, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 9999})},
+      {"beyond single precision", {{3, 1}}, header_ke + "\n" + row_k(1000, 0, 39, {1, 9999, 3})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -440,7 +403,7 @@ TEST(Restorer, ValuesBeyondTheirPrecisionEndTheRunWithTheOverflowReport) {
     two.table = "T2.TXT";
     two.spectrum = "S2.SPC";
     dir.write("restorer.asc", control({one, two}));
-    dir.write("T1.TXT", crlf(header_k + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
+    dir.write("T1.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
     dir.write("T2.TXT", crlf(c.table2));
     const RunResult r = run(dir);
     EXPECT_EQ(r.status, 132);
@@ -460,11 +423,11 @@ TEST(Restorer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
   };
   const std::vector<Case> cases = {
       // Unit 9 still holds the table when the spectrum file is opened.
-      {"the spectrum file named like the table", "T.TXT", "t.txt", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+      {"the spectrum file named like the table", "T.TXT", "t.txt", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
       {"the spectrum file named like the control file", "T.TXT", "restorer.asc",
-       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 0},
+       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1},
       {"the table named like the control file", "RESTORER.ASC", "S.SPC", "",
-       "\r\nrun-time error F6413: OPEN(RESTORER.ASC)\r\n- file already connected to another unit\r\n", 1},
+       spectra_test::io_report("F6413", "OPEN", "RESTORER.ASC", "file already connected to another unit"), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,7 +437,7 @@ TEST(Restorer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
     job.spectrum = c.spectrum;
     job.regions = {{3, 1}};
     const std::string control_file = control({job});
-    const std::string table = crlf(header_k + "\n" + row_k(1000, 0, 0, {1, 2, 3}));
+    const std::string table = crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3}));
     dir.write("restorer.asc", control_file);
     dir.write("T.TXT", table);
     const RunResult r = run(dir);
@@ -485,6 +448,29 @@ TEST(Restorer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
     EXPECT_EQ(dir.read("T.TXT"), table);
     EXPECT_FALSE(dir.exists("S.SPC"));
   }
+}
+
+// A job whose values are all zero cannot be stored: SCWRITE's stop ends the
+// run as a failure, the file keeping the two bytes written before the test,
+// and the later job is not run.
+TEST(Restorer, AllZeroSpectrumEndsTheRun) {
+  TempDir dir;
+  Job one, two, three;
+  one.regions = two.regions = three.regions = {{3, 1}};
+  one.table = "T1.TXT", one.spectrum = "S1.SPC";
+  two.table = "T2.TXT", two.spectrum = "S2.SPC";
+  three.table = "T1.TXT", three.spectrum = "S3.SPC";
+  dir.write("restorer.asc", control({one, two, three}));
+  dir.write("T1.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
+  dir.write("T2.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {0, 0, 0})));
+  dir.write("S2.SPC", "an older and longer file");
+  const RunResult r = run(dir);
+  EXPECT_EQ(r.out, "NO VALUE GT ZERO\r\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  expect_spectrum(dir, "S1.SPC", 1000.0f, 999.0f, one.title2, {1, 2});
+  EXPECT_EQ(dir.read("S2.SPC"), std::string("\x00\x4D", 2));
+  EXPECT_FALSE(dir.exists("S3.SPC"));
 }
 
 struct RefusalCase {
@@ -523,7 +509,7 @@ TEST(Restorer, JobsBeyondTheArraysAreRefusedBeforeTheirTable) {
     two.spectrum = "S2.SPC";
     // Region lines after a refused region count are never read.
     dir.write("restorer.asc", control({one, two}));
-    dir.write("T1.TXT", crlf(header_k + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
+    dir.write("T1.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
     const RunResult r = run(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -539,7 +525,7 @@ TEST(Restorer, JobAtTheCapacity) {
   Job job;
   job.regions = {{16384, 1}};
   dir.write("restorer.asc", control({job}));
-  std::string table = header_k + "\n";
+  std::string table = header_ke + "\n";
   std::vector<double> expected;
   for (int r = 0; r < 964; ++r) {
     std::vector<int> values;
@@ -552,6 +538,152 @@ TEST(Restorer, JobAtTheCapacity) {
   EXPECT_EQ(r.status, 0) << r.err;
   expected.pop_back();  // the last kept value is not written
   expect_spectrum(dir, "S.SPC", 1000.0f, 1000.0f - 16382.0f, job.title2, expected);
+}
+
+// ---------------------------------------------------------------------------
+// Runs that end otherwise, or take their names from elsewhere.
+
+// A spectrum file that the run must leave.
+struct Written {
+  std::string name;
+  float firstx, lastx;
+  std::string title2;
+  std::vector<double> values;
+};
+
+struct RunCase {
+  const char* name;
+  std::optional<std::string> control;  // nullopt: no control file
+  std::map<std::string, std::string> tables;
+  std::vector<std::string> args;  // the command line
+  std::string input;              // standard input
+  std::string out, err;
+  int status;
+  std::vector<Written> spectra;
+  spectra_test::ExpectedFiles files;
+};
+
+void check_run(const RunCase& c) {
+  SCOPED_TRACE(c.name);
+  TempDir dir;
+  if (c.control) dir.write("restorer.asc", *c.control);
+  for (const auto& [name, bytes] : c.tables) dir.write(name, bytes);
+  const RunResult r = spectra_test::run_program(RESTORER_PATH, c.args, dir.path(), c.input);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+  for (const Written& w : c.spectra) expect_spectrum(dir, w.name, w.firstx, w.lastx, w.title2, w.values);
+  spectra_test::expect_files(dir, c.files);
+}
+
+// A job of one region of three values, step 1, from table to spectrum.
+Job small_job(const std::string& table, const std::string& spectrum) {
+  Job j;
+  j.table = table;
+  j.spectrum = spectrum;
+  j.regions = {{3, 1}};
+  return j;
+}
+
+// Its tables: the values 1, 2, 3 and 4, 5, 6, of which the first two are written.
+const std::string table_123 = crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3}));
+const std::string table_456 = crlf(header_ke + "\n" + row_k(1000, 0, 0, {4, 5, 6}));
+
+Written written_12(const std::string& name) { return {name, 1000.0f, 999.0f, "second title", {1, 2}}; }
+Written written_45(const std::string& name) { return {name, 1000.0f, 999.0f, "second title", {4, 5}}; }
+
+// The text with the last occurrence of from replaced by to.
+std::string replaced_last(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.rfind(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(Restorer, AMissingControlFileIsCreatedEmptyAndEndsTheRunAtItsFirstRead) {
+  check_run({"no restorer.asc", std::nullopt, {{"T1.TXT", table_123}}, {}, "", "",
+             spectra_test::io_report("F6501", "READ", "restorer.asc", "end of file encountered"), 1, {},
+             {{"restorer.asc", ""}, {"S1.SPC", std::nullopt}}});
+}
+
+// Blank names come from the command-line arguments in the order the files
+// are opened, the table before the spectrum file, each argument once in the
+// run; with no argument left, from the question on the console.
+TEST(Restorer, BlankNamesFromTheArgumentsThenTheQuestion) {
+  const std::string blank = control({small_job(" ", " ")});
+  const std::string asked_table = spectra_test::name_question("9");
+  const std::string asked_spectrum = spectra_test::name_question("15");  // SCWRITE's unit
+  const std::vector<RunCase> cases = {
+      {"both names from the arguments", blank, {{"T1.TXT", table_123}}, {"T1.TXT", "S1.SPC"}, "", stop_line, "", 0,
+       {written_12("S1.SPC")}, {{"T1.TXT", table_123}}},
+      {"the arguments go on from job to job", control({small_job(" ", " "), small_job("T2.TXT", " ")}),
+       {{"T1.TXT", table_123}, {"T2.TXT", table_456}}, {"T1.TXT", "S1.SPC", "S2.SPC"}, "", stop_line, "", 0,
+       {written_12("S1.SPC"), written_45("S2.SPC")}, {}},
+      {"both names asked", blank, {{"T1.TXT", table_123}}, {}, "T1.TXT\r\nS1.SPC\r\n",
+       asked_table + asked_spectrum + stop_line, "", 0, {written_12("S1.SPC")}, {}},
+      {"the table from the argument, the spectrum file asked", blank, {{"T1.TXT", table_123}}, {"T1.TXT"},
+       " S1.SPC\n", asked_spectrum + stop_line, "", 0, {written_12("S1.SPC")}, {}},
+      {"a blank answer is asked again", blank, {{"T1.TXT", table_123}}, {}, "\n \nT1.TXT\n\nS1.SPC\n",
+       asked_table + asked_table + asked_table + asked_spectrum + asked_spectrum + stop_line, "", 0,
+       {written_12("S1.SPC")}, {}},
+      {"standard input ends before the table's name", blank, {{"T1.TXT", table_123}}, {}, "", asked_table,
+       spectra_test::io_report("F6501", "OPEN", "", "end of file encountered"), 1, {}, {{"T1.TXT", table_123}}},
+      // SCWRITE's open, which hands its failures back, is refused.
+      {"standard input ends before the spectrum file's name", blank, {{"T1.TXT", table_123}}, {"T1.TXT"}, "",
+       asked_spectrum + "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1, {}, {{"T1.TXT", table_123}}},
+  };
+  for (const RunCase& c : cases) check_run(c);
+}
+
+// A control line or a table item that cannot be read as its kind, or a
+// control file that ends inside a job, ends the run with the read's report;
+// the spectrum files of the jobs before stay as written.
+TEST(Restorer, MalformedLinesEndTheRun) {
+  const std::string two_jobs = control({small_job("T1.TXT", "S1.SPC"), small_job("T2.TXT", "S2.SPC")});
+  const std::map<std::string, std::string> tables = {{"T1.TXT", table_123}, {"T2.TXT", table_456}};
+  auto report = [](const std::string& code, const std::string& name, const std::string& text) {
+    return spectra_test::io_report(code, "READ", name, text);
+  };
+  const std::vector<RunCase> cases = {
+      {"a name without apostrophes", replaced_last(two_jobs, "'T2.TXT'", "T2.TXT"), tables, {}, "", "",
+       report("F6505", "restorer.asc", "text value without apostrophes"), 1, {written_12("S1.SPC")},
+       {{"S2.SPC", std::nullopt}}},
+      {"a decimal point in NJOB", "2.0" + two_jobs.substr(1), tables, {}, "", "",
+       report("F6101", "restorer.asc", "invalid integer"), 1, {}, {{"S1.SPC", std::nullopt}}},
+      {"a decimal point in NREG", replaced_last(two_jobs, "k\r\n1\r\n", "k\r\n1.\r\n"), tables, {}, "", "",
+       report("F6101", "restorer.asc", "invalid integer"), 1, {written_12("S1.SPC")}, {{"S2.SPC", std::nullopt}}},
+      {"the end of the file before the job's region line", replaced_last(two_jobs, "3 1\r\n", ""), tables, {}, "",
+       "", report("F6501", "restorer.asc", "end of file encountered"), 1, {written_12("S1.SPC")},
+       {{"S2.SPC", std::nullopt}}},
+      {"a decimal point in a table row's XE", two_jobs,
+       {{"T1.TXT", table_123}, {"T2.TXT", crlf(header_ke + "\n1000.00 0.5 0 4 5 6\n")}}, {}, "", "",
+       report("F6101", "T2.TXT", "invalid integer"), 1, {written_12("S1.SPC")}, {{"S2.SPC", std::nullopt}}},
+  };
+  for (const RunCase& c : cases) check_run(c);
+}
+
+// Arithmetic beyond the range of double precision ends the run with its
+// report; the spectrum files of the jobs before stay as written.
+TEST(Restorer, ArithmeticFailuresEndTheRun) {
+  const std::string pow_overflow = spectra_test::math_report("M6203", "pow: OVERFLOW error");
+  Job fill = small_job("T2.TXT", "S2.SPC");
+  fill.regions = {{3, 2}};
+  Job far = small_job("NEW.TXT", "S2.SPC");
+  far.axis = "1000.0 1.0 2000";
+  const std::vector<RunCase> cases = {
+      // Kept values 9.999e307, -9.999e307, 9.999e307 at 1, 3 and 5: the
+      // first segment's coefficient a, 3 × 9.999e307, overflows when stored.
+      {"an overflow while filling", control({small_job("T1.TXT", "S1.SPC"), fill}),
+       {{"T1.TXT", table_123}, {"T2.TXT", crlf(header_ke + "\n" + row_k(1000, 1, 304, {9999, -9999, 9999}))}}, {},
+       "", "", spectra_test::fp_overflow_report, 132, {written_12("S1.SPC")}, {{"S2.SPC", std::nullopt}}},
+      // The spacing is formed before the table is connected.
+      {"a huge XEXP: 2 to the power 2000", control({small_job("T1.TXT", "S1.SPC"), far}), {{"T1.TXT", table_123}},
+       {}, "", "", pow_overflow, 1, {written_12("S1.SPC")}, {{"NEW.TXT", std::nullopt}, {"S2.SPC", std::nullopt}}},
+      {"a huge row exponent: 10 to the power 400",
+       control({small_job("T1.TXT", "S1.SPC"), small_job("T2.TXT", "S2.SPC")}),
+       {{"T1.TXT", table_123}, {"T2.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 400, {4, 5, 6}))}}, {}, "", "",
+       pow_overflow, 1, {written_12("S1.SPC")}, {{"S2.SPC", std::nullopt}}},
+  };
+  for (const RunCase& c : cases) check_run(c);
 }
 
 }  // namespace

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/spectrum_bytes.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/process.h"
+#include "tests/support/spectrum_files.h"
 
 using spectra_test::RunResult;
 using spectra_test::TempDir;
@@ -26,36 +25,6 @@ double input_value(int p) {
   const double y = 0.2 + 0.0001 * (x - 1000.0) + 0.9 * std::exp(-std::pow((x - 1850.0) / 4.0, 2)) +
                    0.5 * std::exp(-std::pow((x - 1300.0) / 60.0, 2));
   return std::ldexp(std::round(std::ldexp(y, 20)), -20);
-}
-
-struct ReadSpectrum {
-  std::int16_t yexp = 0;
-  float count = 0, firstx = 0, lastx = 0;
-  std::vector<double> values;
-};
-
-std::uint16_t le16(const std::string& b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
-}
-
-float le_float(const std::string& b, std::size_t at) {
-  const std::uint32_t bits = le16(b, at) | (static_cast<std::uint32_t>(le16(b, at + 2)) << 16);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-
-ReadSpectrum parse(const std::string& b) {
-  ReadSpectrum s;
-  s.yexp = static_cast<std::int16_t>(le16(b, 2));
-  s.count = le_float(b, 4);
-  s.firstx = le_float(b, 8);
-  s.lastx = le_float(b, 12);
-  for (std::size_t at = 256; at + 4 <= b.size(); at += 4) {
-    const std::uint32_t u = (static_cast<std::uint32_t>(le16(b, at)) << 16) | le16(b, at + 2);
-    s.values.push_back(std::ldexp(static_cast<double>(static_cast<std::int32_t>(u)), s.yexp - 32));
-  }
-  return s;
 }
 
 // The table's rows in order: each value decoded with its row's exponent.
@@ -84,7 +53,7 @@ TEST(RoundTrip, KeptValuesComeBackAtTheirPositions) {
   TempDir dir;
   std::vector<double> y;
   for (int p = 1; p <= points; ++p) y.push_back(input_value(p));
-  spectra_test::SpectrumBytes in;
+  spectra_test::SpectrumFile in;
   in.yexp = 2;  // values below 2
   in.firstx = 2000.0f;
   in.lastx = 1000.0f;
@@ -102,11 +71,12 @@ TEST(RoundTrip, KeptValuesComeBackAtTheirPositions) {
                                                "301 1\n75 4\n198 2\n"));
   RunResult restored = spectra_test::run_program(RESTORER_PATH, {}, dir.path());
   ASSERT_EQ(restored.status, 0) << restored.err;
-  EXPECT_EQ(restored.out, "Stop - Program terminated.\r\n");
+  EXPECT_EQ(restored.out, spectra_test::stop_line);
 
-  const ReadSpectrum back = parse(dir.read("back.spc"));
+  const spectra_test::SpectrumFile back = spectra_test::parse_spectrum_file(dir.read("back.spc"));
+  const std::vector<double> values = spectra_test::decoded_values(back);
   // The rebuilt spectrum ends at the last region's second-to-last kept value.
-  ASSERT_EQ(back.values.size(), 995u);
+  ASSERT_EQ(values.size(), 995u);
   EXPECT_EQ(back.count, 995.0f);
   EXPECT_EQ(back.firstx, 2000.0f);
   EXPECT_EQ(back.lastx, 1006.0f);
@@ -123,10 +93,10 @@ TEST(RoundTrip, KeptValuesComeBackAtTheirPositions) {
     EXPECT_LE(std::fabs(coded[k].value - y[p - 1]), 0.5 * coded[k].unit + 1e-12) << "position " << p;
     if (p > 995) continue;
     // The restored spectrum holds the coded value at the same position.
-    EXPECT_NEAR(back.values[p - 1], coded[k].value, 1e-6 * std::fabs(coded[k].value) + 1e-9) << "position " << p;
+    EXPECT_NEAR(values[p - 1], coded[k].value, 1e-6 * std::fabs(coded[k].value) + 1e-9) << "position " << p;
   }
   // Every gap is filled with a value between its neighbours' range, near the input.
-  for (int p = 1; p <= 995; ++p) EXPECT_NEAR(back.values[p - 1], y[p - 1], 0.02) << "position " << p;
+  for (int p = 1; p <= 995; ++p) EXPECT_NEAR(values[p - 1], y[p - 1], 0.02) << "position " << p;
 }
 
 }  // namespace

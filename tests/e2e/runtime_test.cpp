@@ -16,20 +16,17 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/expected_output.h"
 #include "tests/support/process.h"
 
 namespace {
 
+using spectra_test::name_question;
 using spectra_test::RunResult;
+using spectra_test::stop_line;
 using spectra_test::TempDir;
 
-const std::string stop_line = "Stop - Program terminated.\r\n";
-const std::string question = "File name missing or blank - please enter file name\r\nUNIT ";
-
-std::string report(const std::string& code, const std::string& operation, const std::string& name,
-                   const std::string& text) {
-  return "\r\nrun-time error " + code + ": " + operation + "(" + name + ")\r\n- " + text + "\r\n";
-}
+using spectra_test::io_report;
 
 RunResult run(const TempDir& dir, const std::string& script, const std::vector<std::string>& args = {},
               const std::string& input = "") {
@@ -44,6 +41,7 @@ RunResult run_typed(const TempDir& dir, const std::string& script, const std::ve
   return spectra_test::run_on_terminal(RUNTIME_DRIVER_PATH, {"scenario"}, dir.path(), lines);
 }
 
+// Files laid out before a run: each with its bytes, or a folder (nullopt).
 using Files = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 struct Case {
@@ -53,7 +51,7 @@ struct Case {
   std::string out;
   std::string err;
   int status;
-  Files after;  // nullopt: the file must not exist
+  spectra_test::ExpectedFiles after;
   std::vector<std::string> args = {};
   std::string input = {};
 };
@@ -69,14 +67,7 @@ void check(const Case& c) {
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.status, c.status);
-  for (const auto& [name, bytes] : c.after) {
-    if (!bytes) {
-      EXPECT_FALSE(dir.exists(name)) << name;
-      continue;
-    }
-    EXPECT_TRUE(dir.exists(name)) << name;
-    EXPECT_EQ(dir.read(name), *bytes) << name;
-  }
+  spectra_test::expect_files(dir, c.after);
 }
 
 std::string many_connections(int count) {
@@ -100,7 +91,7 @@ TEST(Connecting, OneFileOneUnitAndReconnection) {
       {"6413 without hand-back ends the run, the unit keeps nothing",
        {},
        "connect 6 text \"A.TXT\"\nconnect 8 text \"a.txt\"\nstop\n",
-       "", report("F6413", "OPEN", "a.txt", "file already connected to another unit"), 1, {}},
+       "", io_report("F6413", "OPEN", "a.txt", "file already connected to another unit"), 1, {}},
       {"the same name keeps file and position",
        {{"T.TXT", "l1\r\nl2\r\nl3\r\n"}},
        "connect 9 text \"T.TXT\"\nread 9\nconnect 9 text \"t.txt  \"\nread 9\nstop\n",
@@ -109,7 +100,7 @@ TEST(Connecting, OneFileOneUnitAndReconnection) {
        {{"T.TXT", "l1\r\nl2\r\n"}},
        "connect 9 text \"T.TXT\"\nread 9\nconnect 9 stream handback \"T.TXT\"\nread 9\nconnect 9 stream \"T.TXT\"\n",
        "read 9: [l1]\nconnect 9: 6209\nread 9: [l2]\n",
-       report("F6209", "OPEN", "T.TXT", "file already connected with another kind"), 1, {}},
+       io_report("F6209", "OPEN", "T.TXT", "file already connected with another kind"), 1, {}},
       {"the same name keeps the cut state: later lines follow, the old tail is gone",
        {{"OUT.TXT", "an old and longer file\r\nwith two lines\r\n"}},
        "connect 8 text \"OUT.TXT\"\nwrite 8 \"job 1\"\nconnect 8 text \"OUT.TXT\"\nwrite 8 \"job 2\"\nstop\n",
@@ -125,12 +116,12 @@ TEST(Connecting, OneFileOneUnitAndReconnection) {
        {{"KEEP.TXT", "keep\r\nme"}, {"KEEP2", ""}}},
       {"a missing file is created empty; its first read ends the run",
        {},
-       "connect 6 text \"NEW.ASC\"\nread 6\n", "", report("F6501", "READ", "NEW.ASC", "end of file encountered"), 1,
+       "connect 6 text \"NEW.ASC\"\nread 6\n", "", io_report("F6501", "READ", "NEW.ASC", "end of file encountered"), 1,
        {{"NEW.ASC", ""}}},
       {"the 21st connection finds no slot; the file it created stays, empty",
        {},
        many_connections(20) + "write 20 \"twenty\"\nconnect 21 text handback \"F21\"\nconnect 21 text \"F21\"\n",
-       "connect 21: 6418\n", report("F6418", "OPEN", "F21", "too many units connected"), 1,
+       "connect 21: 6418\n", io_report("F6418", "OPEN", "F21", "too many units connected"), 1,
        {{"F1", ""}, {"F20", "twenty\r\n"}, {"F21", ""}}},
       {"a closed unit frees its slot",
        {},
@@ -139,18 +130,18 @@ TEST(Connecting, OneFileOneUnitAndReconnection) {
       {"a missing folder",
        {},
        "connect 8 text handback \"nodir/x.txt\"\nconnect 8 text \"nodir/x.txt\"\n", "connect 8: 6416\n",
-       report("F6416", "OPEN", "nodir/x.txt", "file or path not found"), 1, {{"nodir", std::nullopt}}},
+       io_report("F6416", "OPEN", "nodir/x.txt", "file or path not found"), 1, {{"nodir", std::nullopt}}},
       {"a folder is no file",
        {{"adir", std::nullopt}},
        "connect 8 text handback \"adir\"\nconnect 8 stream \"adir/\"\n", "connect 8: 6414\n",
-       report("F6414", "OPEN", "adir/", "access denied"), 1, {}},
+       io_report("F6414", "OPEN", "adir/", "access denied"), 1, {}},
       {"a NUL byte in a name",
        {},
        "connect 8 text handback \"a\\0b\"\nstop\n", "connect 8: 6412\n" + stop_line, "", 0, {{"a", std::nullopt}}},
       {"a failed open after another name leaves the unit unconnected, the old file closed",
        {},
        "connect 8 text \"A.TXT\"\nwrite 8 \"a\"\nconnect 8 text handback \"nodir/b\"\nwrite 8 \" x\"\n",
-       "connect 8: 6416\n", report("F6412", "WRITE", "", "invalid file request"), 1, {{"A.TXT", "a\r\n"}}},
+       "connect 8: 6416\n", io_report("F6412", "WRITE", "", "invalid file request"), 1, {{"A.TXT", "a\r\n"}}},
       {"close of an unconnected unit succeeds; a closed file is kept",
        {},
        "close 7 handback\nconnect 7 text \"C.TXT\"\nwrite 7 \"c\"\nclose 7 handback\nclose 7 handback\nstop\n",
@@ -187,7 +178,7 @@ TEST(Connecting, WritingCutsReadingDoesNot) {
        "connect 15 stream \"S.SPC\"\nbwrite 15 \"ab\\r\\n\\0\\x1a\"\nclose 15\nconnect 15 stream \"S.SPC\"\n"
        "bread 15 3\nbread 15 3\nbread 15 1 handback\nbread 15 1\n",
        "bread 15: [ab\r]\nbread 15: [\n" + std::string(1, '\0') + "\x1a]\nbread 15: -1\n",
-       report("F6501", "READ", "S.SPC", "end of file encountered"), 1, {{"S.SPC", std::string("ab\r\n\0\x1a", 6)}}},
+       io_report("F6501", "READ", "S.SPC", "end of file encountered"), 1, {{"S.SPC", std::string("ab\r\n\0\x1a", 6)}}},
       {"a short byte read is the end of data",
        {{"S.SPC", "abc"}},
        "connect 15 stream \"S.SPC\"\nbread 15 4 handback\nbwrite 15 \"Z\"\nstop\n", "bread 15: -1\n" + stop_line, "",
@@ -201,37 +192,45 @@ TEST(Connecting, ReadOnlyFallbackAndRefusedOpens) {
       {"a file that refuses reading and writing is read; its first write fails",
        {{"RO.TXT", "data\r\n"}},
        "system readonly\nconnect 8 text \"RO.TXT\"\nread 8\nwrite 8 \"x\"\n", "read 8: [data]\n",
-       report("F6421", "WRITE", "RO.TXT", "write refused"), 1, {{"RO.TXT", "data\r\n"}}},
+       io_report("F6421", "WRITE", "RO.TXT", "write refused"), 1, {{"RO.TXT", "data\r\n"}}},
       {"a file that only lets itself be written", {{"WO.TXT", "old\r\n"}},
        "system writeonly\nconnect 8 text \"WO.TXT\"\nwrite 8 \"new\"\nread 8\n", "",
-       report("F6500", "READ", "WO.TXT", "read refused"), 1, {{"WO.TXT", "new\r\n"}}},
+       io_report("F6500", "READ", "WO.TXT", "read refused"), 1, {{"WO.TXT", "new\r\n"}}},
       {"a read that the file system refuses", {{"IN.TXT", "data\r\n"}},
        "system read-eio\nconnect 8 text \"IN.TXT\"\nread 8 handback\nbwrite 6 \"next\\n\"\nread 8\n",
-       "read 8: 6500\nnext\n", report("F6500", "READ", "IN.TXT", "read refused"), 1, {}},
+       "read 8: 6500\nnext\n", io_report("F6500", "READ", "IN.TXT", "read refused"), 1, {}},
       {"a file that appears between the test and the creation", {{"X.TXT", "there\r\n"}},
        "system vanishing\nconnect 8 text handback \"X.TXT\"\nconnect 8 text \"X.TXT\"\n", "connect 8: 6415\n",
-       report("F6415", "OPEN", "X.TXT", "file already exists"), 1, {{"X.TXT", "there\r\n"}}},
+       io_report("F6415", "OPEN", "X.TXT", "file already exists"), 1, {{"X.TXT", "there\r\n"}}},
+      // A failed existence test is the open's failure, numbered as an open
+      // failing with the same errno; the file is neither opened nor created.
+      {"an existence test that fails", {{"X.TXT", "there\r\n"}},
+       "system exists-errno 5\nconnect 8 text handback \"X.TXT\"\nconnect 8 text \"X.TXT\"\n", "connect 8: 6412\n",
+       io_report("F6412", "OPEN", "X.TXT", "invalid file request"), 1, {{"X.TXT", "there\r\n"}}},
+      {"an existence test refused for a missing file", {},
+       "system exists-errno 13\nconnect 8 stream handback \"Y.TXT\"\nconnect 8 text \"Y.TXT\"\n",
+       "connect 8: 6414\n", io_report("F6414", "OPEN", "Y.TXT", "access denied"), 1, {{"Y.TXT", std::nullopt}}},
       {"too many open files", {}, "system open-errno 24\nconnect 8 text handback \"x\"\nstop\n",
        "connect 8: 6417\n" + stop_line, "", 0, {}},
       {"a read-only file system", {}, "system open-errno 30\nconnect 8 text \"x\"\n", "",
-       report("F6414", "OPEN", "x", "access denied"), 1, {}},
+       io_report("F6414", "OPEN", "x", "access denied"), 1, {}},
       {"another refusal", {}, "system open-errno 5\nconnect 8 stream handback \"x\"\nstop\n",
        "connect 8: 6412\n" + stop_line, "", 0, {}},
       {"a full disk at the end of the run", {},
        "system enospc\nconnect 8 text \"F.TXT\"\nwrite 8 \"abc\"\nstop\n", stop_line,
-       report("F6422", "CLOSE", "F.TXT", "disk full"), 1, {{"F.TXT", ""}}},
+       io_report("F6422", "CLOSE", "F.TXT", "disk full"), 1, {{"F.TXT", ""}}},
       {"a full disk while writing is reported once", {},
        "system enospc\nconnect 8 text \"F.TXT\"\nwrite 8 \"" + std::string(1100, 'd') + "\"\nstop\n", "",
-       report("F6422", "WRITE", "F.TXT", "disk full"), 1, {{"F.TXT", ""}}},
+       io_report("F6422", "WRITE", "F.TXT", "disk full"), 1, {{"F.TXT", ""}}},
       {"failed closes at the end are reported, the other units still closed", {},
        "system close-eio\nconnect 8 text \"A\"\nconnect 9 text \"B\"\nwrite 8 \"a\"\nwrite 9 \"b\"\nstop\n",
        stop_line,
-       report("F6421", "CLOSE", "A", "write refused") + report("F6421", "CLOSE", "B", "write refused"), 1,
+       io_report("F6421", "CLOSE", "A", "write refused") + io_report("F6421", "CLOSE", "B", "write refused"), 1,
        {{"A", "a\r\n"}, {"B", "b\r\n"}}},
       {"a failed close after a failure keeps its status", {},
        "system close-eio\nconnect 8 text \"A\"\nwrite 8 \"a\"\ntrap divide\n", "",
-       "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n" +
-           report("F6421", "CLOSE", "A", "write refused"),
+       spectra_test::fp_divide_report +
+           io_report("F6421", "CLOSE", "A", "write refused"),
        131, {{"A", "a\r\n"}}},
       {"a failed close with hand-back", {},
        "system close-eio\nconnect 8 text \"A\"\nclose 8 handback\nstop\n", "close 8: 6421\n" + stop_line, "", 0,
@@ -240,14 +239,18 @@ TEST(Connecting, ReadOnlyFallbackAndRefusedOpens) {
   for (const auto& c : cases) check(c);
 }
 
+// A file that its owner may only read: the connection falls back to
+// reading, and the first write is refused.
 TEST(Connecting, ReadOnlyFileOnDisk) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   TempDir dir;
   dir.write("RO.TXT", "data\r\n");
   ::chmod((dir / "RO.TXT").c_str(), 0444);
-  RunResult r = run(dir, "connect 8 text \"RO.TXT\"\nread 8\nwrite 8 \"x\"\n");
+  dir.write("scenario", "connect 8 text \"RO.TXT\"\nread 8\nwrite 8 \"x\"\n");
+  const auto run = spectra_test::run_unprivileged(RUNTIME_DRIVER_PATH, {"scenario"}, dir.path());
+  if (!run) GTEST_SKIP() << "running as root without setpriv";
+  const RunResult& r = *run;
   EXPECT_EQ(r.out, "read 8: [data]\n");
-  EXPECT_EQ(r.err, report("F6421", "WRITE", "RO.TXT", "write refused"));
+  EXPECT_EQ(r.err, io_report("F6421", "WRITE", "RO.TXT", "write refused"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(dir.read("RO.TXT"), "data\r\n");
 }
@@ -272,7 +275,7 @@ TEST(Connecting, DevicesAndConsoleUnits) {
        "connect 8 text \"NUL\"\nconnect 9 stream \"nul.spc\"\nwrite 8 \" gone\"\nbwrite 9 \"gone\"\n"
        "read 8 handback\nstop\n",
        "read 8: 6501\n" + stop_line, "", 0, {{"NUL", std::nullopt}, {"nul.spc", std::nullopt}}},
-      {"a unit that denotes nothing", {}, "write 7 \" x\"\n", "", report("F6412", "WRITE", "", "invalid file request"),
+      {"a unit that denotes nothing", {}, "write 7 \" x\"\n", "", io_report("F6412", "WRITE", "", "invalid file request"),
        1, {}},
       {"the existence test",
        {{"there.txt", ""}, {"adir", std::nullopt}},
@@ -290,7 +293,7 @@ TEST(Connecting, MissingDeviceFailsItsOpen) {
   TempDir dir;
   RunResult r = run(dir, "connect 8 text handback \"LPT4\"\nconnect 8 text \"lpt4.prn\"\n");
   EXPECT_EQ(r.out, "connect 8: 6416\n");
-  EXPECT_EQ(r.err, report("F6416", "OPEN", "lpt4", "file or path not found"));
+  EXPECT_EQ(r.err, io_report("F6416", "OPEN", "lpt4", "file or path not found"));
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(dir.exists("LPT4"));
 }
@@ -304,39 +307,39 @@ TEST(BlankNames, ArgumentsThenTheQuestion) {
        {{"a.txt", ""}, {"b.txt", ""}}, {"  a.txt  ", "b.txt", "c.txt"}},
       {"a blank argument leads to the question; the next argument is left for the next name",
        {},
-       "connect 8 text \"\"\nconnect 9 text \"\"\nstop\n", question + "8? " + stop_line, "", 0,
+       "connect 8 text \"\"\nconnect 9 text \"\"\nstop\n", name_question("8") + stop_line, "", 0,
        {{"q.txt", ""}, {"c.txt", ""}}, {"   ", "c.txt"}, "  q.txt  \n"},
       {"each argument serves once",
        {},
-       "connect 8 text \"\"\nclose 8\nconnect 8 text \"\"\nstop\n", question + "8? " + stop_line, "", 0,
+       "connect 8 text \"\"\nclose 8\nconnect 8 text \"\"\nstop\n", name_question("8") + stop_line, "", 0,
        {{"a.txt", ""}, {"q.txt", ""}}, {"a.txt"}, "q.txt\n"},
       {"the question is repeated while the answer is blank",
        {},
-       "connect 8 text \"\"\nstop\n", question + "8? " + question + "8? " + question + "8? " + stop_line, "", 0,
+       "connect 8 text \"\"\nstop\n", name_question("8") + name_question("8") + name_question("8") + stop_line, "", 0,
        {{"name.txt", ""}}, {}, "\n   \r\nname.txt\r\n"},
       {"an open console line is ended first and stays counted open",
        {},
        "write 6 \" msg\"\nconnect 8 text \"\"\nwrite 6 \" next\"\nstop\n",
-       "msg\r\n" + question + "8? \r\nnext\r\n" + stop_line + "\r\n", "", 0, {{"n.txt", ""}}, {}, "n.txt\n"},
+       "msg\r\n" + name_question("8") + "\r\nnext\r\n" + stop_line + "\r\n", "", 0, {{"n.txt", ""}}, {}, "n.txt\n"},
       {"a blank argument asks without ending the open line",
        {},
-       "write 6 \" msg\"\nconnect 8 text \"\"\nstop\n", "msg" + question + "8? \r\n" + stop_line + "\r\n", "", 0,
+       "write 6 \" msg\"\nconnect 8 text \"\"\nstop\n", "msg" + name_question("8") + "\r\n" + stop_line + "\r\n", "", 0,
        {{"n.txt", ""}}, {" "}, "n.txt\n"},
       {"the end of standard input",
        {},
-       "connect 8 text \"\"\nstop\n", question + "8? ", report("F6501", "OPEN", "", "end of file encountered"), 1,
+       "connect 8 text \"\"\nstop\n", name_question("8"), io_report("F6501", "OPEN", "", "end of file encountered"), 1,
        {}},
       {"the end of standard input handed back", {}, "connect -3 stream handback \"\"\nstop\n",
-       question + "-3? connect -3: -1\n" + stop_line, "", 0, {}},
+       name_question("-3") + "connect -3: -1\n" + stop_line, "", 0, {}},
       {"an argument gives at most 80 characters, an answer 81",
        {},
-       "connect 8 text \"\"\nconnect 9 text \"\"\nstop\n", question + "9? " + stop_line, "", 0,
+       "connect 8 text \"\"\nconnect 9 text \"\"\nstop\n", name_question("9") + stop_line, "", 0,
        {{std::string(75, 'n'), ""}, {std::string(81, 'm'), ""}}, {long_argument, ""},
        std::string(81, 'm') + "ignored\n"},
       {"an answer naming a connected file",
        {},
-       "connect 6 text \"CTRL\"\nconnect 8 text \"\"\n", question + "8? ",
-       report("F6413", "OPEN", "ctrl", "file already connected to another unit"), 1, {}, {}, " ctrl \n"},
+       "connect 6 text \"CTRL\"\nconnect 8 text \"\"\n", name_question("8"),
+       io_report("F6413", "OPEN", "ctrl", "file already connected to another unit"), 1, {}, {}, " ctrl \n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -351,7 +354,7 @@ TEST(StopAndReports, EveryEndClosesTheUnits) {
       {"a stop text after a prompt", {}, "prompt 6 \" Name?\"\nstop \"done\"\n", "Name?\r\ndone\r\n\r\n", "", 0, {}},
       {"a failure report completes the files", {},
        "connect 8 text \"OUT.TXT\"\nwrite 8 \"row\"\nprompt 8 \"half\"\nwrite 6 \" shown\"\nfail 6501 \"T1.TXT\"\n",
-       "shown\r\n", report("F6501", "READ", "T1.TXT", "end of file encountered"), 1, {{"OUT.TXT", "row\r\nhalf"}}},
+       "shown\r\n", io_report("F6501", "READ", "T1.TXT", "end of file encountered"), 1, {{"OUT.TXT", "row\r\nhalf"}}},
       {"a refusal", {}, "connect 8 text \"OUT.TXT\"\nwrite 8 \"row\"\nrefuse \"too many regions\"\n", "",
        "\r\ntoo many regions\r\n", 1, {{"OUT.TXT", "row\r\n"}}},
   };
@@ -364,9 +367,7 @@ TEST(StopAndReports, ArithmeticFailures) {
     std::string err;
     int status;
   };
-  auto math = [](const std::string& code, const std::string& text) {
-    return "\r\nrun-time error " + code + ": MATH\r\n- " + text + "\r\n";
-  };
+  const auto math = spectra_test::math_report;
   const std::vector<Arith> cases = {
       {"trap invalid", math("M6101", "floating-point error: invalid"), 129},
       {"trap x87-invalid", math("M6101", "floating-point error: invalid"), 129},
@@ -461,7 +462,7 @@ TEST(StopAndReports, BrokenStandardOutput) {
   ::waitpid(pid, &raw, 0);
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_EQ(got, report("F6421", "WRITE", "CON", "write refused"));
+  EXPECT_EQ(got, io_report("F6421", "WRITE", "CON", "write refused"));
 }
 
 TEST(Keyboard, LineEndsAroundTypedAnswers) {
@@ -492,13 +493,13 @@ TEST(Keyboard, TypedLineRules) {
        {"abc\x1a", "more", "\x04"},
        "read 5 handback\nread 5\nread 5 handback\nstop\n", "read 5: 6501\nread 5: [more]\nread 5: 6501\n" + stop_line,
        "", 0},
-      {"Ctrl-D ends the input", {"\x04"}, "read 0\n", "", report("F6501", "READ", "CON", "end of file encountered"),
+      {"Ctrl-D ends the input", {"\x04"}, "read 0\n", "", io_report("F6501", "READ", "CON", "end of file encountered"),
        1},
       {"a long line reported", {std::string(200, 'z')}, "read 5\n", "",
-       report("F6407", "READ", "CON", "console line longer than 130 characters"), 1},
+       io_report("F6407", "READ", "CON", "console line longer than 130 characters"), 1},
       {"the blank-name question on the terminal",
        {"", "typed.txt"},
-       "connect 8 text \"\"\nwrite 8 \"x\"\nstop\n", question + "8? " + question + "8? " + stop_line, "", 0},
+       "connect 8 text \"\"\nwrite 8 \"x\"\nstop\n", name_question("8") + name_question("8") + stop_line, "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

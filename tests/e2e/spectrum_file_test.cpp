@@ -13,39 +13,29 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_output.h"
 #include "tests/support/process.h"
+#include "tests/support/spectrum_files.h"
 
+using spectra_test::fp_divide_report;
+using spectra_test::fp_invalid_report;
+using spectra_test::fp_overflow_report;
 using spectra_test::RunResult;
+using spectra_test::spectrum_file_bytes;
+using spectra_test::stop_line;
 using spectra_test::TempDir;
+using spectra_test::value_bytes;
 
 namespace {
 
-const std::string plain_stop = "Stop - Program terminated.\r\n";
 constexpr float initial_resol = -123.5f;  // the driver's RESOL before READSC
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-
-std::string le16(int v) {
-  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
-std::string le32(std::uint32_t v) {
-  std::string s;
-  for (int k = 0; k < 4; ++k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
-  return s;
-}
 
 std::string bytes(std::initializer_list<int> list) {
   std::string s;
   for (int b : list) s += static_cast<char>(b);
   return s;
-}
-
-// A value integer as the file holds it: high half first, each half little-endian.
-std::string value_bytes(std::int32_t V) {
-  const auto u = static_cast<std::uint32_t>(V);
-  return bytes({static_cast<int>((u >> 16) & 0xFF), static_cast<int>(u >> 24), static_cast<int>(u & 0xFF),
-                static_cast<int>((u >> 8) & 0xFF)});
 }
 
 std::string memo_pattern() {
@@ -70,25 +60,19 @@ std::string hex32(float f) {
   return buffer;
 }
 
-// The header of a spectrum file, field by field.
-struct Header {
-  int flags = 0x00, version = 0x4D;
-  int YEXP = 3;
-  float count = 0.0f;
-  float FIRSTX = 4000.0f, LASTX = 400.0f;
-  int XUNIT = 1, YUNIT = 0;
-  std::string stamp = bytes({0xCA, 0x07, 6, 15, 12, 30});
-  std::string resolution = " 4.00   ";
-  std::string reserved = std::string(32, '\0');
-  std::string memo = memo_pattern();
-
-  std::string str() const {
-    std::string h = bytes({flags, version}) + le16(YEXP) + le32(bits(count)) + le32(bits(FIRSTX)) +
-                    le32(bits(LASTX)) + bytes({XUNIT, YUNIT}) + stamp + resolution + reserved + memo;
-    EXPECT_EQ(h.size(), 256u);
-    return h;
-  }
-};
+// The header of the files that the tests read: YEXP 3, x from 4000 down to
+// 400, resolution 4.0 and a memo of every kind of byte.
+spectra_test::SpectrumFile header() {
+  spectra_test::SpectrumFile h;
+  h.yexp = 3;
+  h.count = 0.0f;
+  h.firstx = 4000.0f;
+  h.lastx = 400.0f;
+  h.stamp = bytes({0xCA, 0x07, 6, 15, 12, 30});
+  h.resolution = " 4.00   ";
+  h.memo = memo_pattern();
+  return h;
+}
 
 // The record that the driver saved in record.out.
 struct Saved {
@@ -134,28 +118,24 @@ RunResult run(const TempDir& dir, const std::string& scenario, const std::vector
   return spectra_test::run_program(SPECTRUM_DRIVER_PATH, all, dir.path(), "", true);
 }
 
-std::string fp_report(const std::string& number, const std::string& kind) {
-  return "\r\nrun-time error M61" + number + ": MATH\r\n- floating-point error: " + kind + "\r\n";
-}
-
 // ---------------------------------------------------------------- READSC
 
 TEST(Readsc, ReadsTheHeaderAndTheValues) {
   TempDir dir;
-  Header h;
+  spectra_test::SpectrumFile h = header();
   h.flags = 0xFF;  // neither mark is examined
   h.version = 0x00;
   h.count = 4.0f;
-  h.FIRSTX = std::bit_cast<float>(0x7F800001u);  // passed through bit for bit, even a signalling NaN
-  h.LASTX = -0.0f;
-  h.XUNIT = 7;
-  h.YUNIT = 200;
+  h.firstx = std::bit_cast<float>(0x7F800001u);  // passed through bit for bit, even a signalling NaN
+  h.lastx = -0.0f;
+  h.xunit = 7;
+  h.yunit = 200;
   h.reserved = std::string(32, '\x55');
-  dir.write("IN.SPC", h.str() + value_bytes(3 << 28) + value_bytes(-3 << 27) + value_bytes(536870) +
+  dir.write("IN.SPC", spectrum_file_bytes(h) + value_bytes(3 << 28) + value_bytes(-3 << 27) + value_bytes(536870) +
                           value_bytes(-3 << 29));
   RunResult r = run(dir, "read:IN.SPC");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, plain_stop);
+  EXPECT_EQ(r.out, stop_line);
   EXPECT_EQ(r.err, "");
   const Saved s = load_saved(dir);
   EXPECT_EQ(s.integer("NPOINT"), 4);
@@ -190,10 +170,10 @@ TEST(Readsc, PointCountDecidesHowManyValuesAreRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    Header h;
-    h.YEXP = 32;
+    spectra_test::SpectrumFile h = header();
+    h.yexp = 32;
     h.count = c.count;
-    std::string file = h.str();
+    std::string file = spectrum_file_bytes(h);
     for (int i = 0; i < c.values_in_file; ++i) file += value_bytes(i - 2);
     dir.write("IN.SPC", file + c.tail);
     RunResult r = run(dir, "read:IN.SPC");
@@ -222,9 +202,9 @@ TEST(Readsc, ResolutionTextConvertsOrLeavesResolUnchanged) {
   for (const auto& c : cases) {
     SCOPED_TRACE("[" + c.text + "]");
     TempDir dir;
-    Header h;
+    spectra_test::SpectrumFile h = header();
     h.resolution = c.text;
-    dir.write("IN.SPC", h.str());
+    dir.write("IN.SPC", spectrum_file_bytes(h));
     RunResult r = run(dir, "read:IN.SPC");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -234,9 +214,9 @@ TEST(Readsc, ResolutionTextConvertsOrLeavesResolUnchanged) {
 
 TEST(Readsc, BlankNameTakesTheCommandLineArgument) {
   TempDir dir;
-  Header h;
+  spectra_test::SpectrumFile h = header();
   h.count = 1.0f;
-  dir.write("ARG.SPC", h.str() + value_bytes(1 << 29));
+  dir.write("ARG.SPC", spectrum_file_bytes(h) + value_bytes(1 << 29));
   RunResult r = run(dir, "read:", {"ARG.SPC"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(load_saved(dir).Y, std::vector<std::string>{hex32(1.0f)});
@@ -251,10 +231,10 @@ TEST(Readsc, FailuresEndTheRun) {
     int status;
   };
   auto with = [](float count, int YEXP, std::string values) {
-    Header h;
+    spectra_test::SpectrumFile h = header();
     h.count = count;
-    h.YEXP = YEXP;
-    return h.str() + values;
+    h.yexp = YEXP;
+    return spectrum_file_bytes(h) + values;
   };
   const std::string eof = "\r\nrun-time error F6501: READ(IN.SPC)\r\n";
   // Values many buffers into the file: n times V, then the given ones, then
@@ -274,26 +254,28 @@ TEST(Readsc, FailuresEndTheRun) {
        "\r\nREADSC: MORE THAN 16384 POINTS IN SPECTRUM FILE IN.SPC\r\n", 1},
       {"a count below -32768", with(-40000.0f, 3, ""), "read:IN.SPC", "",
        "\r\nREADSC: POINT COUNT BELOW -32768 IN SPECTRUM FILE IN.SPC\r\n", 1},
-      {"a count beyond 32 bits", with(3.0e9f, 3, ""), "read:IN.SPC", "", fp_report("01", "invalid"), 129},
+      {"a count beyond 32 bits", with(3.0e9f, 3, ""), "read:IN.SPC", "", fp_invalid_report, 129},
       {"no pool unit free", with(0.0f, 3, ""), "read-no-unit:IN.SPC", "",
        "\r\nREADSC: NO FREE UNIT FOR SPECTRUM FILE IN.SPC\r\n", 1},
       {"connected on another unit", with(0.0f, 3, ""), "read-other-unit:in.spc",
-       "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 0},
-      {"YEXP -96: SCALE overflows", with(0.0f, -96, ""), "read:IN.SPC", "", fp_report("04", "overflow"), 132},
+       "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1},
+      {"the existence test fails", with(0.0f, 3, ""), "read-blind:IN.SPC",
+       "ERROR OPENING SPECTRUM FILE IN READSC\r\n", "", 1},
+      {"YEXP -96: SCALE overflows", with(0.0f, -96, ""), "read:IN.SPC", "", fp_overflow_report, 132},
       {"YEXP 182: SCALE zero", with(1.0f, 182, value_bytes(5)), "read:IN.SPC", "",
-       fp_report("03", "divide by 0"), 131},
+       fp_divide_report, 131},
       {"YEXP 182: zero over zero", with(1.0f, 182, value_bytes(0)), "read:IN.SPC", "",
-       fp_report("01", "invalid"), 129},
+       fp_invalid_report, 129},
       {"a value beyond single precision", with(1.0f, 181, value_bytes(1 << 30)), "read:IN.SPC", "",
-       fp_report("04", "overflow"), 132},
+       fp_overflow_report, 132},
       {"the file ends inside a value far into it", with(3000.0f, 3, many_then(2600, 5, "")), "read:IN.SPC",
        "", eof, 1},
       // The value is converted as soon as its bytes are in: its trap comes
       // before the end of the file is met.
       {"a value far into a file that is also too short traps", with(3000.0f, 181, many_then(2100, 0, value_bytes(1))),
-       "read:IN.SPC", "", fp_report("04", "overflow"), 132},
+       "read:IN.SPC", "", fp_overflow_report, 132},
       {"the last whole value before the end traps", with(3000.0f, 150, many_then(1500, 1, value_bytes(1 << 12))),
-       "read:IN.SPC", "", fp_report("04", "overflow"), 132},
+       "read:IN.SPC", "", fp_overflow_report, 132},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,9 +298,9 @@ TEST(Readsc, FailuresEndTheRun) {
 TEST(Readsc, AGoodHeaderWithYexpBeyondTheRangeAndNoValues) {
   // SCALE is zero, but no value is divided by it.
   TempDir dir;
-  Header h;
-  h.YEXP = 30000;
-  dir.write("IN.SPC", h.str());
+  spectra_test::SpectrumFile h = header();
+  h.yexp = 30000;
+  dir.write("IN.SPC", spectrum_file_bytes(h));
   RunResult r = run(dir, "read:IN.SPC");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(load_saved(dir).integer("NPOINT"), 0);
@@ -326,6 +308,8 @@ TEST(Readsc, AGoodHeaderWithYexpBeyondTheRangeAndNoValues) {
 
 // --------------------------------------------------------------- SCWRITE
 
+// Four values whose largest magnitude belongs to the negative -3.0, so YEXP
+// is 3 and SCALE 2^29; 0.001 is cut toward zero.
 Input worked_example() {
   Input in;
   in.NPOINT = 4;
@@ -340,22 +324,27 @@ Input worked_example() {
 
 // The bytes that SCWRITE writes, but for the clock's six bytes 18 to 23.
 std::string expected_file(const Input& in, int YEXP, const std::string& values, const std::string& resolution) {
-  return bytes({0x00, 0x4D}) + le16(YEXP) + le32(bits(static_cast<float>(in.NPOINT))) + le32(bits(in.FIRSTX)) +
-         le32(bits(in.LASTX)) + bytes({in.XUNIT, in.YUNIT}) + std::string(6, '?') + resolution +
-         std::string(32, '\0') + in.memo + values;
+  spectra_test::SpectrumFile file;
+  file.yexp = static_cast<std::int16_t>(YEXP);
+  file.count = static_cast<float>(in.NPOINT);
+  file.firstx = in.FIRSTX;
+  file.lastx = in.LASTX;
+  file.xunit = static_cast<std::uint8_t>(in.XUNIT);
+  file.yunit = static_cast<std::uint8_t>(in.YUNIT);
+  file.stamp = std::string(6, '?');
+  file.resolution = resolution;
+  file.memo = in.memo;
+  return spectrum_file_bytes(file) + values;
 }
 
-std::string without_clock(std::string file) {
-  if (file.size() >= 24) file.replace(18, 6, std::string(6, '?'));
-  return file;
-}
+std::string without_clock(const std::string& file) { return spectra_test::without_stamp(file, '?'); }
 
 TEST(Scwrite, WorkedExampleByteForByte) {
   TempDir dir;
   dir.write("record.in", worked_example().str());
   RunResult r = run(dir, "write:OUT.SPC");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, plain_stop);
+  EXPECT_EQ(r.out, stop_line);
   EXPECT_EQ(r.err, "ISTAT 0\n");
   const std::string file = dir.read("OUT.SPC");
   const std::string values = bytes({0x00, 0x30, 0x00, 0x00, 0x00, 0xE8, 0x00, 0x00, 0x08, 0x00, 0x26, 0x31,
@@ -475,17 +464,19 @@ TEST(Scwrite, StopsAndFailures) {
   tiny.Y = {std::ldexp(1.0f, -98)};
   const std::string marks = bytes({0x00, 0x4D});
   const std::vector<Case> cases = {
-      {"every value zero", zeros, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 0, marks},
-      {"no points and YVAL(1) zero", zero_first, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 0, marks},
+      {"every value zero", zeros, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 1, marks},
+      {"no points and YVAL(1) zero", zero_first, "write:OUT.SPC", "NO VALUE GT ZERO\r\n", "", 1, marks},
       {"open refused", worked_example(), "write-other-unit:out.spc", "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n",
-       "", 0, ""},
+       "", 1, ""},
+      {"the existence test fails", worked_example(), "write-blind:OUT.SPC",
+       "ERROR OPENING SPECTRUM FILE IN SCWRITE\r\n", "", 1, ""},
       {"more points than a record holds", too_many, "write:OUT.SPC", "",
        "\r\nSCWRITE: MORE THAN 16384 POINTS FOR SPECTRUM FILE OUT.SPC\r\n", 1, "old"},
-      {"an infinite value", infinite, "write:OUT.SPC", "", fp_report("01", "invalid"), 129, marks},
-      {"not a number first", nan_first, "write:OUT.SPC", "", fp_report("01", "invalid"), 129, marks},
+      {"an infinite value", infinite, "write:OUT.SPC", "", fp_invalid_report, 129, marks},
+      {"not a number first", nan_first, "write:OUT.SPC", "", fp_invalid_report, 129, marks},
       // Comparing with a value that is not a number is itself the invalid operation.
-      {"not a number later", nan_later, "write:OUT.SPC", "", fp_report("01", "invalid"), 129, marks},
-      {"largest magnitude below 2^-97", tiny, "write:OUT.SPC", "", fp_report("04", "overflow"), 132,
+      {"not a number later", nan_later, "write:OUT.SPC", "", fp_invalid_report, 129, marks},
+      {"largest magnitude below 2^-97", tiny, "write:OUT.SPC", "", fp_overflow_report, 132,
        expected_file(tiny, -96, "", " 4.00   ")},
   };
   for (const auto& c : cases) {

@@ -54,14 +54,7 @@ struct Case {
 };
 
 std::vector<Case> cases() {
-  std::vector<Case> c = {{"reader", fuzz::reader_target}};
-#if FUZZ_HAVE_REDUCER
-  c.push_back({"reducer", fuzz::reducer_target});
-#endif
-#if FUZZ_HAVE_RESTORER
-  c.push_back({"restorer", fuzz::restorer_target});
-#endif
-  return c;
+  return {{"reader", fuzz::reader_target}, {"reducer", fuzz::reducer_target}, {"restorer", fuzz::restorer_target}};
 }
 
 TEST(KeptInputs, EveryInputEndsWithADefinedStatus) {
@@ -78,8 +71,12 @@ TEST(KeptInputs, EveryInputEndsWithADefinedStatus) {
 }
 
 // The program seeds are meant to run their jobs to the plain stop (the
-// reader seeds end wherever their reads fail).
+// reader seeds end wherever their reads fail). The reducer seeds whose
+// reduction cannot create points reach the same stop line, as a failed run
+// (the fractional count leaves three points 50 apart, more than a factor 2).
 TEST(KeptInputs, ProgramSeedsRunToThePlainStop) {
+  const std::set<std::string> failed_runs = {"reducer/impossible", "reducer/rising_axis",
+                                             "reducer/fractional_count"};
   for (const Case& c : cases()) {
     if (c.target == "reader") continue;
     const auto seeds = inputs("corpus", c.target);
@@ -88,7 +85,8 @@ TEST(KeptInputs, ProgramSeedsRunToThePlainStop) {
       SCOPED_TRACE(p.string());
       const std::string bytes = slurp(p);
       const fuzz::Outcome o = c.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-      EXPECT_EQ(o.status, 0) << "stderr: " << o.err;
+      const int status = failed_runs.count(c.target + "/" + p.filename().string()) ? 1 : 0;
+      EXPECT_EQ(o.status, status) << "stderr: " << o.err;
       EXPECT_NE(o.out.find("Stop - Program terminated.\r\n"), std::string::npos) << o.out;
     }
   }

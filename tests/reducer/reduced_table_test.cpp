@@ -7,18 +7,55 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "spectrum/text_channel.h"
+#include "spectrum/text_writing.h"
 
 namespace {
 
 using reducer::ext;
+using spectrum::table::mode_e;
+using spectrum::table::mode_k;
+using spectrum::table::mode_n;
 
 // Stands in for the run's checked real power (which needs the runtime).
 ext plain_pow(ext x, ext y) { return std::pow(x, y); }
 
-constexpr std::int32_t MODE_K = 0;
-constexpr std::int32_t MODE_E = 2;
+// The records written to a text unit, one string each.
+class Lines final : public spectrum::TextChannel {
+ public:
+  std::string_view name() const override { return "TABLE"; }
+  int read_record(std::string&) override { return 6501; }
+  int write_record(std::string_view record, bool) override {
+    lines.emplace_back(record);
+    return 0;
+  }
+  std::vector<std::string> lines;
+};
+
+// Writes the header line of a mode.
+void write_header(Lines& out, std::int32_t imode) {
+  spectrum::FieldWriter writer(out, reducer::header_fields(imode));
+  EXPECT_EQ(writer.end(), 0);
+}
+
+// Each row of a region as the reducer writes it, in the layout of its mode.
+class RowLines final : public reducer::RowSink {
+ public:
+  RowLines(Lines& out, std::int32_t xe, std::int32_t imode) : out_(out), xe_(xe), imode_(imode) {}
+  void take_row(const reducer::TableStore& t, std::int32_t L, std::int32_t c) override {
+    spectrum::FieldWriter writer(out_, reducer::row_fields(imode_));
+    reducer::put_row(writer, t, L, c, xe_, imode_);
+    EXPECT_EQ(writer.end(), 0);
+  }
+
+ private:
+  Lines& out_;
+  std::int32_t xe_, imode_;
+};
 
 TEST(ReducedTable, HeaderLinesPutEveryLabelInItsColumn) {
   // Builds a header from its column rules: text ending in the given column.
@@ -37,32 +74,20 @@ TEST(ReducedTable, HeaderLinesPutEveryLabelInItsColumn) {
     place(ke, std::to_string(t), static_cast<std::size_t>(16 + 5 * t));
     place(n, std::to_string(t), static_cast<std::size_t>(16 + 6 * t));
   }
-  EXPECT_EQ(reducer::HEADER_KE, ke);
-  EXPECT_EQ(reducer::HEADER_N, n);
-  EXPECT_EQ(reducer::HEADER_KE.size(), 96u);
-  EXPECT_EQ(reducer::HEADER_N.size(), 112u);
-  EXPECT_EQ(reducer::header_fields(MODE_K)[0].literal, reducer::HEADER_KE);
-  EXPECT_EQ(reducer::header_fields(MODE_E)[0].literal, reducer::HEADER_KE);
-  EXPECT_EQ(reducer::header_fields(reducer::MODE_N)[0].literal, reducer::HEADER_N);
-  EXPECT_EQ(reducer::row_fields(MODE_E).data(), reducer::ROW_KE);
-  EXPECT_EQ(reducer::row_fields(reducer::MODE_N).data(), reducer::ROW_N);
-}
-
-TEST(ReducedTable, RowsOfSeventeen) {
-  struct Case {
-    std::int32_t npts, rows, last_row_length;
-  };
-  const std::vector<Case> cases = {
-      {1, 1, 1}, {17, 1, 17}, {18, 2, 1}, {20, 2, 3}, {34, 2, 17}, {35, 3, 1}, {16384, 964, 13},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(reducer::row_count(c.npts), c.rows) << c.npts;
-    EXPECT_EQ(reducer::row_length(c.rows, c.rows, c.npts), c.last_row_length) << c.npts;
-    if (c.rows > 1) {
-      EXPECT_EQ(reducer::row_length(1, c.rows, c.npts), 17);
-    }
+  EXPECT_EQ(reducer::header_ke, ke);
+  EXPECT_EQ(reducer::header_n, n);
+  EXPECT_EQ(reducer::header_ke.size(), 96u);
+  EXPECT_EQ(reducer::header_n.size(), 112u);
+  // Each mode writes its own header line, and nothing else.
+  const struct {
+    std::int32_t imode;
+    const std::string& line;
+  } modes[] = {{mode_k, ke}, {mode_e, ke}, {mode_n, n}, {7, ke}, {-1, ke}};
+  for (const auto& m : modes) {
+    Lines out;
+    write_header(out, m.imode);
+    EXPECT_EQ(out.lines, std::vector<std::string>{m.line}) << "mode " << m.imode;
   }
-  EXPECT_EQ(reducer::row_count(0), 0);
 }
 
 TEST(ReducedTable, ExponentLadderAtItsThresholds) {
@@ -105,39 +130,44 @@ TEST(ReducedTable, RowExponentLooksOnlyAtTheRowsOwnValues) {
   EXPECT_EQ(iexp[0], 0);  // only IEXP(L) is written
 }
 
-// Forms all rows of a region and returns, per row, XROW, IEXP and the codes.
+// What the row loop hands on for one row: XROW, IEXP and the codes.
 struct FormedRow {
   double xrow;
   std::int32_t iexp;
   std::vector<std::int32_t> codes;
 };
 
+class RowRecorder final : public reducer::RowSink {
+ public:
+  void take_row(const reducer::TableStore& t, std::int32_t L, std::int32_t c) override {
+    const auto row = static_cast<std::size_t>(L - 1);
+    FormedRow f{t.XROW, t.IEXP[row], {}};
+    for (std::int32_t j = 0; j < c; ++j) f.codes.push_back(t.ITABLE[row][static_cast<std::size_t>(j)]);
+    rows.push_back(f);
+    EXPECT_EQ(t.LASTROW, L == t.NROWS ? 1 : 0) << "row " << L;
+  }
+  std::vector<FormedRow> rows;
+};
+
+// The table store is large: kept off the stack.
+std::unique_ptr<reducer::TableStore> store() { return std::make_unique<reducer::TableStore>(); }
+
+// Forms all rows of a region through the row loop.
 std::vector<FormedRow> form_region(const std::vector<float>& values, std::int32_t step, double xstart,
                                    double deltax, std::int32_t imode) {
-  std::vector<double> kept(values.begin(), values.end());
-  static reducer::TableStore store;  // large: kept off the stack
-  store.NROWS = reducer::row_count(static_cast<std::int32_t>(kept.size()));
-  store.LASTROW = 0;
-  std::vector<FormedRow> rows;
-  for (std::int32_t L = 1; L <= store.NROWS; ++L) {
-    reducer::form_row(store, L, kept, step, xstart, deltax, imode, plain_pow);
-    const auto row = static_cast<std::size_t>(L - 1);
-    const std::int32_t c = reducer::row_length(L, store.NROWS, static_cast<std::int32_t>(kept.size()));
-    FormedRow f{store.XROW, store.IEXP[row], {}};
-    for (std::int32_t j = 0; j < c; ++j) f.codes.push_back(store.ITABLE[row][static_cast<std::size_t>(j)]);
-    rows.push_back(f);
-    EXPECT_EQ(store.LASTROW, L == store.NROWS ? 1 : 0);
-  }
-  return rows;
+  const std::vector<double> kept(values.begin(), values.end());
+  RowRecorder recorder;
+  reducer::form_rows(*store(), kept, step, xstart, deltax, imode, plain_pow, recorder);
+  return recorder.rows;
 }
 
-const std::vector<float> EXAMPLE = {0.1234f, 0.2468f, 0.5f, 0.7f,    0.9512f, 1.2345f, 1.5f,
+const std::vector<float> example_values = {0.1234f, 0.2468f, 0.5f, 0.7f,    0.9512f, 1.2345f, 1.5f,
                                     1.8765f, 1.6543f, 1.3579f, 1.0f, 0.8642f, 0.6f,    0.4321f,
                                     0.3f,    0.2f,    0.15f,   0.0456f, 0.0123f, 0.0078f};
 
 TEST(ReducedTable, WorkedExampleInModesKAndE) {
-  for (const std::int32_t mode : {MODE_K, MODE_E}) {
-    const auto rows = form_region(EXAMPLE, 2, 1200.0, 0.5, mode);
+  for (const std::int32_t mode : {mode_k, mode_e}) {
+    const auto rows = form_region(example_values, 2, 1200.0, 0.5, mode);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].xrow, 1200.0);
     EXPECT_EQ(rows[0].iexp, -3);
@@ -150,13 +180,40 @@ TEST(ReducedTable, WorkedExampleInModesKAndE) {
 }
 
 TEST(ReducedTable, WorkedExampleInModeN) {
-  const auto rows = form_region(EXAMPLE, 2, 1200.0, 0.5, reducer::MODE_N);
+  const auto rows = form_region(example_values, 2, 1200.0, 0.5, mode_n);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].xrow, 1200.0);
   EXPECT_EQ(rows[0].codes, (std::vector<std::int32_t>{1234, 2468, 5000, 6999, 9512, 12345, 15000, 18765, 16542,
                                                       13579, 10000, 8641, 6000, 4320, 3000, 2000, 1500}));
   EXPECT_EQ(rows[1].xrow, 1183.0);
   EXPECT_EQ(rows[1].codes, (std::vector<std::int32_t>{456, 122, 77}));
+}
+
+TEST(ReducedTable, WorkedExampleAsTableLines) {
+  // The example region (20 values, STEP 2, XSTART 1200, DELTAX 0.5, XE 1)
+  // as the table shows it in each mode, after the mode's header line.
+  const std::vector<std::string> ke = {
+      std::string(reducer::header_ke),
+      "1200.00  1 -3  123  247  500  700  951 1235 1500 1877 1654 1358 1000  864  600  432  300  200  150",
+      "1183.00  1 -5 4560 1230  780"};
+  const std::vector<std::string> n = {
+      std::string(reducer::header_n),
+      " 1200.00  1 01234 02468 05000 06999 09512 12345 15000 18765 16542 13579 10000 08641 06000 04320 03000"
+      " 02000 01500",
+      " 1183.00  1 00456 00122 00077"};
+  const struct {
+    std::int32_t imode;
+    const std::vector<std::string>& lines;
+  } modes[] = {{mode_k, ke}, {mode_e, ke}, {mode_n, n}};
+  const std::vector<double> kept(example_values.begin(), example_values.end());
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.imode);
+    Lines out;
+    write_header(out, m.imode);
+    RowLines rows(out, 1, m.imode);
+    reducer::form_rows(*store(), kept, 2, 1200.0, 0.5, m.imode, plain_pow, rows);
+    EXPECT_EQ(out.lines, m.lines);
+  }
 }
 
 TEST(ReducedTable, RowsOfChosenMaximaAndSigns) {
@@ -182,7 +239,7 @@ TEST(ReducedTable, RowsOfChosenMaximaAndSigns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto rows = form_region(c.values, 1, 1000.0, 1.0, MODE_K);
+    const auto rows = form_region(c.values, 1, 1000.0, 1.0, mode_k);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].iexp, c.iexp);
     EXPECT_EQ(rows[0].codes, c.codes);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -21,19 +23,42 @@ struct RegionLine {
   double xstart, xend, xfact;
 };
 
-// What one region of a job comes to.
+// What one region of a job comes to, as the region loop hands it on.
 struct RegionQuantities {
   std::int32_t step, first;
   double xstart;
-  std::int32_t span_as_read, npts;
+  std::int32_t npts;
   double xend;
   std::int32_t span, xe;
   std::int64_t last;
 };
 
-// Runs the region loop of a job without its I/O, recording every region.
-std::vector<RegionQuantities> thin(float firstx, float lastx, std::int16_t npoint, double xmant,
-                                   const std::vector<RegionLine>& lines) {
+// Records every region that the loop hands on, with its kept values from an
+// input whose value at each position is the position itself.
+class Recorder final : public reducer::RegionSink {
+ public:
+  Recorder() {
+    for (int p = 1; p <= spectrum::MAXPTS; ++p) yin_[static_cast<std::size_t>(p - 1)] = static_cast<float>(p);
+  }
+
+  void take_region(const Regions& r, int i) override {
+    const auto k = static_cast<std::size_t>(i - 1);
+    regions.push_back({r.STEP, r.FIRST, r.XSTART[k], r.NPTS, r.XEND[k], r.NSPAN[k], r.XE, reducer::last_position(r)});
+    const auto values = reducer::keep_values(r, yin_, kept_store_);
+    kept.emplace_back(values.begin(), values.end());
+  }
+
+  std::vector<RegionQuantities> regions;
+  std::vector<std::vector<double>> kept;
+
+ private:
+  spectrum::SpectrumValues yin_{};
+  std::array<double, spectrum::MAXPTS> kept_store_{};
+};
+
+// Runs the region loop of a job on its region lines.
+std::unique_ptr<Recorder> thin(float firstx, float lastx, std::int16_t npoint, double xmant,
+                               const std::vector<RegionLine>& lines) {
   Regions r;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     r.XSTART[k] = lines[k].xstart;
@@ -41,18 +66,17 @@ std::vector<RegionQuantities> thin(float firstx, float lastx, std::int16_t npoin
     r.XFACT[k] = lines[k].xfact;
   }
   const double deltax = reducer::point_spacing(firstx, lastx, npoint);
-  std::vector<RegionQuantities> out;
-  r.STEP = reducer::thinning_step(r.XFACT[0], xmant, deltax);
-  for (int i = 1;;) {
-    const auto k = static_cast<std::size_t>(i - 1);
-    const std::int32_t span_as_read = reducer::span_points(r.XSTART[k], r.XEND[k], deltax);
-    reducer::set_up_region(r, i, firstx, deltax, plain_log);
-    out.push_back({r.STEP, r.FIRST, r.XSTART[k], span_as_read, r.NPTS, r.XEND[k], r.NSPAN[k], r.XE,
-                   reducer::last_position(r)});
-    if (++i > static_cast<int>(lines.size())) break;
-    reducer::chain_region(r, i, xmant, deltax);
-  }
-  return out;
+  auto recorder = std::make_unique<Recorder>();
+  reducer::thin_regions(r, static_cast<std::int32_t>(lines.size()), firstx, deltax, xmant, plain_log, *recorder);
+  return recorder;
+}
+
+// Positions first, first + step, ..., last: the values an input of
+// positions keeps.
+std::vector<double> positions(int first, int step, int last) {
+  std::vector<double> p;
+  for (int v = first; v <= last; v += step) p.push_back(v);
+  return p;
 }
 
 void expect_region(const RegionQuantities& got, const RegionQuantities& want, const char* what) {
@@ -60,7 +84,6 @@ void expect_region(const RegionQuantities& got, const RegionQuantities& want, co
   EXPECT_EQ(got.step, want.step);
   EXPECT_EQ(got.first, want.first);
   EXPECT_EQ(got.xstart, want.xstart);
-  EXPECT_EQ(got.span_as_read, want.span_as_read);
   EXPECT_EQ(got.npts, want.npts);
   EXPECT_EQ(got.xend, want.xend);
   EXPECT_EQ(got.span, want.span);
@@ -81,28 +104,33 @@ TEST(RegionThinning, WorkedExampleAndItsVariants) {
       {"two regions, base step 1",
        1100.0f, 1000.0f, 101, 16384.0,
        {{1095.0, 1062.0, 2.0}, {1060.0, 1012.0, 4.0}},
-       {{2, 6, 1095.0, 34, 18, 1061.0, 35, 1, 40}, {4, 44, 1057.0, 46, 12, 1013.0, 45, 2, 88}}},
+       {{2, 6, 1095.0, 18, 1061.0, 35, 1, 40}, {4, 44, 1057.0, 12, 1013.0, 45, 2, 88}}},
       {"first start 0.4 above its point: every derived x 0.4 higher",
        1100.0f, 1000.0f, 101, 16384.0,
        {{1095.4, 1062.0, 2.0}, {1060.0, 1012.0, 4.0}},
-       {{2, 6, 1095.4, 34, 18, 1095.4 - 34.0, 35, 1, 40},
-        {4, 44, 1095.4 - 34.0 - 4.0, 46, 12, 1095.4 - 34.0 - 4.0 - 44.0, 45, 2, 88}}},
+       {{2, 6, 1095.4, 18, 1095.4 - 34.0, 35, 1, 40},
+        {4, 44, 1095.4 - 34.0 - 4.0, 12, 1095.4 - 34.0 - 4.0 - 44.0, 45, 2, 88}}},
       {"the start read for a later region is not used",
        1100.0f, 1000.0f, 101, 16384.0,
        {{1095.0, 1062.0, 2.0}, {-5.0e7, 1012.0, 4.0}},
-       {{2, 6, 1095.0, 34, 18, 1061.0, 35, 1, 40}, {4, 44, 1057.0, 46, 12, 1013.0, 45, 2, 88}}},
+       {{2, 6, 1095.0, 18, 1061.0, 35, 1, 40}, {4, 44, 1057.0, 12, 1013.0, 45, 2, 88}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto got = thin(c.firstx, c.lastx, c.npoint, c.xmant, c.lines);
-    ASSERT_EQ(got.size(), c.want.size());
-    for (std::size_t k = 0; k < got.size(); ++k) expect_region(got[k], c.want[k], k == 0 ? "region 1" : "region 2");
+    ASSERT_EQ(got->regions.size(), c.want.size());
+    for (std::size_t k = 0; k < got->regions.size(); ++k)
+      expect_region(got->regions[k], c.want[k], k == 0 ? "region 1" : "region 2");
+    // The same input points in every variant: 6, 8, ..., 40 and 44, 48, ..., 88.
+    ASSERT_EQ(got->kept.size(), 2u);
+    EXPECT_EQ(got->kept[0], positions(6, 2, 40));
+    EXPECT_EQ(got->kept[1], positions(44, 4, 88));
   }
   // The first variant's ends are the decimal values they stand for.
   const auto shifted = thin(1100.0f, 1000.0f, 101, 16384.0, {{1095.4, 1062.0, 2.0}, {1060.0, 1012.0, 4.0}});
-  EXPECT_DOUBLE_EQ(shifted[0].xend, 1061.4);
-  EXPECT_DOUBLE_EQ(shifted[1].xstart, 1057.4);
-  EXPECT_DOUBLE_EQ(shifted[1].xend, 1013.4);
+  EXPECT_DOUBLE_EQ(shifted->regions[0].xend, 1061.4);
+  EXPECT_DOUBLE_EQ(shifted->regions[1].xstart, 1057.4);
+  EXPECT_DOUBLE_EQ(shifted->regions[1].xend, 1013.4);
 }
 
 TEST(RegionThinning, StepFromFactorMantissaAndSpacing) {
@@ -127,10 +155,10 @@ TEST(RegionThinning, StepFromFactorMantissaAndSpacing) {
   // 201 points over the same range: spacing 0.5.
   EXPECT_EQ(reducer::point_spacing(1100.0f, 1000.0f, 201), 0.5);
   const auto got = thin(1100.0f, 1000.0f, 201, 12000.0, {{1095.0, 1062.0, 2.0}, {1060.0, 1012.0, 4.0}});
-  EXPECT_EQ(got[0].step, 3);
-  EXPECT_EQ(got[1].step, 6);
-  EXPECT_EQ(got[0].xe, 1);
-  EXPECT_EQ(got[1].xe, 2);
+  EXPECT_EQ(got->regions[0].step, 3);
+  EXPECT_EQ(got->regions[1].step, 6);
+  EXPECT_EQ(got->regions[0].xe, 1);
+  EXPECT_EQ(got->regions[1].xe, 2);
 }
 
 TEST(RegionThinning, HalfWayCountsAndPositionsRoundAwayFromZero) {
@@ -148,6 +176,15 @@ TEST(RegionThinning, HalfWayCountsAndPositionsRoundAwayFromZero) {
   };
   for (const CountCase& c : counts) {
     EXPECT_EQ(reducer::kept_count(c.span, c.step), c.npts) << c.span << " / " << c.step;
+  }
+  struct SpanCase {
+    double xstart, xend, deltax;
+    std::int32_t span;
+  };
+  // The spans of the worked example's regions as read, before their ends move.
+  const std::vector<SpanCase> spans = {{1095.0, 1062.0, 1.0, 34}, {1057.0, 1012.0, 1.0, 46}};
+  for (const SpanCase& c : spans) {
+    EXPECT_EQ(reducer::span_points(c.xstart, c.xend, c.deltax), c.span) << c.xstart << " " << c.xend;
   }
   struct FirstCase {
     float firstx;
@@ -197,10 +234,10 @@ TEST(RegionThinning, EndsMoveOntoTheGridAndRegionsChain) {
 
   // Same steps never share a point: the next region starts one step on.
   const auto same = thin(1100.0f, 1000.0f, 101, 16384.0, {{1090.0, 1080.0, 2.0}, {0.0, 1070.0, 2.0}});
-  EXPECT_EQ(same[0].first, 11);
-  EXPECT_EQ(same[0].last, 21);
-  EXPECT_EQ(same[1].first, 23);
-  EXPECT_EQ(same[1].xstart, 1078.0);
+  EXPECT_EQ(same->regions[0].first, 11);
+  EXPECT_EQ(same->regions[0].last, 21);
+  EXPECT_EQ(same->regions[1].first, 23);
+  EXPECT_EQ(same->regions[1].xstart, 1078.0);
 
   // The moved end is extended until it is stored.
   EXPECT_EQ(reducer::moved_end(1095.0, 18, 2, 1.0), 1061.0L);

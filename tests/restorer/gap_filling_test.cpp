@@ -126,52 +126,59 @@ TEST(GapFilling, WorkedExamples) {
   }
 }
 
-TEST(GapFilling, SegmentCoefficientsFollowTheStoredSlopes) {
-  // Example 2's second border fill: p = 2, 4, 2, 3.75 gives m1 0, m2 −0.125,
-  // a 3.875, b −5.875 and, at t = 1/2, 3.015625.
-  Work w(untouched);
-  const Support ysup = {2, 4, 2, 3.75};
-  RegionInts step{}, start{};
-  step[0] = 2;
-  start[0] = 5;
-  restorer::SPLSEG(w.span(), ysup, 1, 1, step, start, real_pow);
-  EXPECT_EQ(w(6), 3.015625);
-  EXPECT_EQ(w(5), untouched);
-  EXPECT_EQ(w(7), untouched);
-}
+struct SegmentCase {
+  const char* name;
+  Support ysup;
+  std::int32_t IREG, KSEG, N, ISTART;  // N and ISTART are the entries of region IREG
+  std::map<int, double> written;       // the positions SPLSEG must write, and their values
+};
 
-TEST(GapFilling, SegmentNumberCountsFromTheStart) {
-  Work w(untouched);
-  const Support ysup = {0, 0, 8, 4};
-  RegionInts step{}, start{};
-  step[2] = 4;
-  start[2] = 101;
-  restorer::SPLSEG(w.span(), ysup, 3, 3, step, start, real_pow);  // starts at 101 + 2 × 4
-  EXPECT_EQ(w(109), untouched);
-  EXPECT_EQ(w(110), 1.71875);
-  EXPECT_EQ(w(111), 4.25);
-  EXPECT_EQ(w(112), 6.65625);
-  EXPECT_EQ(w(113), untouched);
-}
-
-TEST(GapFilling, CurveParameterAndItsCubeStayExtended) {
-  // With N = 3 the parameter t = 1/3 is not a binary fraction: y must be
-  // evaluated from the unrounded extended t and t³ in the given order.
-  Work w(untouched);
-  const Support ysup = {0.3, 1.7, -2.9, 5.1};
-  RegionInts step{}, start{};
-  step[0] = 3;
-  start[0] = 10;
-  restorer::SPLSEG(w.span(), ysup, 1, 1, step, start, real_pow);
-  const double m1 = static_cast<double>((static_cast<ext>(-2.9) - 0.3) / 2);
-  const double m2 = static_cast<double>((static_cast<ext>(5.1) - 1.7) / 2);
-  const double a = static_cast<double>(((2.0L * 1.7 - 2.0L * -2.9) + m1) + m2);
-  const double b = static_cast<double>(((3.0L * -2.9 - 3.0L * 1.7) - 2.0L * m1) - m2);
-  for (int j = 1; j <= 2; ++j) {
-    const ext t = static_cast<ext>(j) / 3;
-    const ext t3 = real_pow(t, 3);
-    const ext y = ((t * t * b + t3 * a) + static_cast<ext>(1.7)) + m1 * t;
-    EXPECT_EQ(w(10 + j), static_cast<double>(y)) << j;
+// One call of SPLSEG writes the inner points of its segment and nothing
+// else, with both ways of forming t and t³ (as it goes, and from the table
+// of the step).
+TEST(GapFilling, OneSegment) {
+  const std::vector<SegmentCase> cases = {
+      // m1 0, m2 -0.125, a 3.875, b -5.875: at t = 1/2, 3.015625.
+      {"the slopes and coefficients of p = 2, 4, 2, 3.75", {2, 4, 2, 3.75}, 1, 1, 2, 5, {{6, 3.015625}}},
+      {"segment 3 of region 3 starts two steps after the region", {0, 0, 8, 4}, 3, 3, 4, 101,
+       {{110, 1.71875}, {111, 4.25}, {112, 6.65625}}},
+      // With N = 3 (and 5) t is no binary fraction. The values below come
+      // from t and t³ kept in extended precision, m1, m2, a and b stored as
+      // doubles, and y = ((t t b + t³ a) + p2) + m1 t summed in that order;
+      // rounding t or t³ to double, keeping the coefficients extended, Horner's
+      // form or another order of the sums each change at least one of them.
+      {"t = 1/3, 2/3", {0.3, 1.7, -2.9, 5.1}, 1, 1, 3, 10,
+       {{11, 0x1.27d27d27d27d5p-3}, {12, -0x1.09f49f49f49f4p+1}}},
+      {"t = 1/3, 2/3, where the order of the sums shows",
+       {0x1.a8ce124ec36dp+3, -0x1.5fe48d25c21ccp+6, 0x1.1292cf8368dap+5, -0x1.4f17be6e52a9p+5}, 2, 1, 3, 20,
+       {{21, -0x1.c351f7f957695p+5}, {22, -0x1.32a58219fa97bp-6}}},
+      {"t = 1/5 .. 4/5",
+       {-0x1.61393c03aedf7p+6, 0x1.774b158e548bap+6, -0x1.0b9412818f48ep+6, -0x1.1b6bce45bccdap+5}, 1, 2, 5, 30,
+       {{36, 0x1.42302047f802p+6}, {37, 0x1.67f85e4bc037dp+5}, {38, 0x1.8694abf645c06p-7},
+        {39, -0x1.4c85b9786cc4bp+5}}},
+      {"step 1 has no inner point", {1, 2, 3, 4}, 1, 1, 1, 10, {}},
+      {"step 0 writes nothing", {1, 2, 3, 4}, 1, 1, 0, 10, {}},
+      {"a negative step writes nothing", {1, 2, 3, 4}, 1, 1, -3, 10, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegionInts step{}, start{};
+    step[static_cast<std::size_t>(c.IREG - 1)] = c.N;
+    start[static_cast<std::size_t>(c.IREG - 1)] = c.ISTART;
+    for (const bool from_table : {false, true}) {
+      SCOPED_TRACE(from_table ? "t³ from the table" : "t³ as it goes");
+      Work w(untouched);
+      if (from_table) {
+        const auto storage = std::make_unique<GapFillStorage>();
+        restorer::SPLSEG(w.span(), c.ysup, c.IREG, c.KSEG, step, start, storage->cubes, real_pow);
+      } else {
+        restorer::SPLSEG(w.span(), c.ysup, c.IREG, c.KSEG, step, start, real_pow);
+      }
+      for (int p = 1; p <= MAXPTS; ++p) {
+        const auto f = c.written.find(p);
+        EXPECT_EQ(w(p), f == c.written.end() ? untouched : f->second) << "position " << p;
+      }
+    }
   }
 }
 

@@ -36,7 +36,7 @@ struct PositionCase {
 
 TEST(Positions, ChainRegionsFromPositionOne) {
   const std::vector<PositionCase> cases = {
-      {"example control file", {{3, 2}, {4, 4}}, {1, 9}, {5, 21}, {3, 17}},
+      {"two regions, NPTS 3 and 4, STEP 2 and 4", {{3, 2}, {4, 4}}, {1, 9}, {5, 21}, {3, 17}},
       {"one region of five values, step four", {{5, 4}}, {1}, {17}, {13}},
       {"region of two values", {{2, 7}}, {1}, {8}, {1}},
       {"step one between coarser regions", {{3, 4}, {3, 1}, {2, 8}}, {1, 10, 20}, {9, 12, 28},
@@ -60,12 +60,6 @@ TEST(Positions, HugeCountsWrapInsteadOfOverflowing) {
   EXPECT_EQ(r.FIRST[0], 1);
 }
 
-TEST(Positions, RowCountRoundsUp) {
-  const std::vector<std::pair<int, int>> cases = {{1, 1}, {2, 1}, {16, 1}, {17, 1}, {18, 2},
-                                                  {34, 2}, {35, 3}, {16575, 975}, {16576, 976}};
-  for (const auto& [npts, rows] : cases) EXPECT_EQ(restorer::row_count(npts), rows) << npts;
-}
-
 struct LimitCase {
   const char* name;
   std::vector<std::pair<int, int>> regions;
@@ -76,7 +70,7 @@ TEST(Positions, JobsOutsideTheArraysAreNamed) {
   std::vector<std::pair<int, int>> too_many(36, {3, 1});
   std::vector<std::pair<int, int>> most(35, {3, 1});
   const std::vector<LimitCase> cases = {
-      {"example control file", {{3, 2}, {4, 4}}, std::nullopt},
+      {"two regions, NPTS 3 and 4, STEP 2 and 4", {{3, 2}, {4, 4}}, std::nullopt},
       {"thirty-five regions", most, std::nullopt},
       {"thirty-six regions", too_many, "36 REGIONS, AT MOST 35 ALLOWED"},
       {"no region", {}, "0 REGIONS, AT LEAST 1 NEEDED"},
@@ -119,9 +113,12 @@ TEST(Positions, RegionCountAloneIsCheckedBeforeTheRegionsAreRead) {
 }
 
 TEST(Positions, SpacingAndLastX) {
-  EXPECT_EQ(restorer::point_spacing(16384.0, -2, real_pow), 0.25);
-  EXPECT_EQ(restorer::point_spacing(1.0, 14, real_pow), 1.0);
-  // The example control file: 17 points from 100 down to 96.
+  // The second point lies one spacing down: XMANT 16384 with XEXP -2 gives
+  // 0.25, XMANT 1 with XEXP 14 gives 1.0.
+  EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 2, real_pow), 99.75);
+  EXPECT_EQ(restorer::position_x(1000.0, 1.0, 14, 2, real_pow), 999.0);
+  // Two regions, NPTS 3 and 4, STEP 2 and 4 (PENULT 17), with XMANT 16384
+  // and XEXP -2: 17 points from 100 down to 96.
   EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 17, real_pow), 96.0);
   EXPECT_EQ(restorer::position_x(100.0, 16384.0, -2, 1, real_pow), 100.0);
   // One region of five values, step four: 13 points, the last 12 spacings down.

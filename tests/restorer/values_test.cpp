@@ -16,17 +16,6 @@ using spectrum::MAXPTS;
 // The run's real power function.
 constexpr restorer::Power real_pow = spectrum::fp::pow;
 
-TEST(Values, ModeLetter) {
-  struct Case {
-    char letter;
-    std::int32_t previous, mode;
-  };
-  const std::vector<Case> cases = {{'k', 1, 0}, {'n', 0, 1}, {'e', 1, 2}, {'K', 0, 0},
-                                   {'K', 1, 1}, {'N', 2, 2}, {' ', 1, 1}, {'x', 2, 2}};
-  for (const auto& c : cases)
-    EXPECT_EQ(restorer::select_mode(c.letter, c.previous), c.mode) << c.letter << c.previous;
-}
-
 struct RowCase {
   const char* name;
   std::int32_t imode;
@@ -37,8 +26,8 @@ struct RowCase {
 };
 
 TEST(Values, RowValuesLandAtTheirPositions) {
-  // The example control file's regions: 1, 3, 5 and 9, 13, 17, 21; a third
-  // region of 20 values, step 3, from 24.
+  // Two regions, NPTS 3 and 4, STEP 2 and 4, keep 1, 3, 5 and 9, 13, 17,
+  // 21; a third region of 20 values, step 3, from 24.
   Regions g;
   g.NREG = 3;
   g.NPTS = {3, 4, 20};

@@ -74,13 +74,15 @@ TEST(LineControl, MarksFollowTheLastRecord) {
   EXPECT_FALSE(line.open());
   line.show(" P", true, out);
   EXPECT_TRUE(line.open());
-  EXPECT_TRUE(line.prompt());
   line.show(" a", false, out);
   EXPECT_TRUE(line.open());
-  EXPECT_FALSE(line.prompt());
+  // The record after the prompt took its mark away: a read ends the line.
+  out.clear();
   line.before_read(out);
+  EXPECT_EQ(out, "\r\n");
   EXPECT_FALSE(line.open());
-  EXPECT_FALSE(line.prompt());
+  line.before_read(out);
+  EXPECT_EQ(out, "\r\n");
 }
 
 }  // namespace

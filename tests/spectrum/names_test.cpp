@@ -30,6 +30,9 @@ TEST(NameTreatment, BlanksAroundTheNameAreRemovedTabsStay) {
   for (const auto& c : cases) {
     EXPECT_EQ(trim_blanks(c.declared, c.limit), c.treated) << '"' << c.declared << '"';
   }
+  // Without a limit the whole text counts.
+  EXPECT_EQ(trim_blanks("  " + std::string(100, 'x') + " y  "), std::string(100, 'x') + " y");
+  EXPECT_EQ(trim_blanks("    "), "");
 }
 
 TEST(NameTreatment, LettersCompareWithoutCase) {

@@ -73,23 +73,38 @@ TEST(ErrorNumbers, EveryNumberHasATextOfItsOwn) {
   EXPECT_EQ(error_text(0), "");
 }
 
-TEST(ErrorNumbers, RefusedOpensAndWrites) {
+// What a user is told when the file system refuses an open or a write: each
+// reason the file system can give, and the report that ends the run for it.
+TEST(ErrorNumbers, RefusalsAsTheUserIsToldThem) {
   struct Case {
-    int errno_value;
-    int number;
+    const char* what;
+    Operation operation;
+    std::vector<int> reasons;  // errno values
+    std::string report;
   };
-  const std::vector<Case> opens = {
-      {EACCES, 6414}, {EPERM, 6414},        {EROFS, 6414},  {EISDIR, 6414},  {EEXIST, 6415},
-      {ENOENT, 6416}, {ENOTDIR, 6416},      {ENXIO, 6416},  {ENODEV, 6416},  {ENAMETOOLONG, 6416},
-      {EMFILE, 6417}, {ENFILE, 6417},       {EINVAL, 6412}, {EIO, 6412},     {EBUSY, 6412},
+  const std::vector<Case> cases = {
+      {"an open that may not be made", Operation::Open, {EACCES, EPERM, EROFS, EISDIR},
+       "\r\nrun-time error F6414: OPEN(x)\r\n- access denied\r\n"},
+      {"a file that appeared before its creation", Operation::Open, {EEXIST},
+       "\r\nrun-time error F6415: OPEN(x)\r\n- file already exists\r\n"},
+      {"no such file or path", Operation::Open, {ENOENT, ENOTDIR, ENXIO, ENODEV, ENAMETOOLONG},
+       "\r\nrun-time error F6416: OPEN(x)\r\n- file or path not found\r\n"},
+      {"too many open files", Operation::Open, {EMFILE, ENFILE},
+       "\r\nrun-time error F6417: OPEN(x)\r\n- too many open files\r\n"},
+      {"any other refused open", Operation::Open, {EINVAL, EIO, EBUSY},
+       "\r\nrun-time error F6412: OPEN(x)\r\n- invalid file request\r\n"},
+      {"a full disk or quota", Operation::Write, {ENOSPC, EDQUOT},
+       "\r\nrun-time error F6422: WRITE(x)\r\n- disk full\r\n"},
+      {"any other refused write", Operation::Write, {EACCES, EBADF, EPIPE, EIO},
+       "\r\nrun-time error F6421: WRITE(x)\r\n- write refused\r\n"},
   };
-  for (const auto& c : opens) EXPECT_EQ(open_error_number(c.errno_value), c.number) << c.errno_value;
-  EXPECT_EQ(write_error_number(ENOSPC), 6422);
-  EXPECT_EQ(write_error_number(EDQUOT), 6422);
-  EXPECT_EQ(write_error_number(EACCES), 6421);
-  EXPECT_EQ(write_error_number(EBADF), 6421);
-  EXPECT_EQ(write_error_number(EPIPE), 6421);
-  EXPECT_EQ(write_error_number(EIO), 6421);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int reason : c.reasons) {
+      const int number = c.operation == Operation::Open ? open_error_number(reason) : write_error_number(reason);
+      EXPECT_EQ(io_failure_report(number, c.operation, "x"), c.report) << "errno " << reason;
+    }
+  }
 }
 
 }  // namespace

@@ -223,10 +223,9 @@ TEST(HeaderFields, LittleEndianAndBitForBit) {
   EXPECT_EQ(bits(coding::get_float(nan_bytes)), 0x7F800001u);
 }
 
-TEST(HeaderFields, ShownNameDropsOuterBlanks) {
-  EXPECT_EQ(coding::shown_name("  IN.SPC    "), "IN.SPC");
-  EXPECT_EQ(coding::shown_name("A B         "), "A B");
-  EXPECT_EQ(coding::shown_name("            "), "");
+TEST(HeaderFields, ReportNamesTheFileWithoutOuterBlanks) {
+  EXPECT_EQ(coding::about_file("READSC: X", "  IN.SPC    "), "READSC: X IN.SPC");
+  EXPECT_EQ(coding::about_file("READSC: X", "A B         "), "READSC: X A B");
   EXPECT_EQ(coding::about_file("READSC: X", " IN.SPC     "), "READSC: X IN.SPC");
   EXPECT_EQ(coding::about_file("READSC: X", "            "), "READSC: X");
 }

@@ -4,9 +4,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,6 +45,17 @@ std::string TempDir::read(const std::string& name) const {
 }
 
 bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+void expect_files(const TempDir& dir, const ExpectedFiles& files) {
+  for (const auto& [name, bytes] : files) {
+    if (!bytes) {
+      EXPECT_FALSE(dir.exists(name)) << name;
+      continue;
+    }
+    EXPECT_TRUE(dir.exists(name)) << name;
+    EXPECT_EQ(dir.read(name), *bytes) << name;
+  }
+}
 
 namespace {
 
@@ -107,8 +121,13 @@ void pump(int in_fd, const std::string& input, int out_fd, int err_fd, RunResult
 
 }  // namespace
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& dir, const std::string& input, bool stdin_is_null) {
+namespace {
+
+// Standard output and standard error go to their pipes, or to the named
+// files where a path is given.
+RunResult run_with(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& dir, const std::string& input, bool stdin_is_null,
+                   const std::string& out_path, const std::string& err_path) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe2(in_pipe, O_CLOEXEC) || ::pipe2(out_pipe, O_CLOEXEC) || ::pipe2(err_pipe, O_CLOEXEC))
     throw std::runtime_error("pipe failed");
@@ -123,8 +142,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     } else {
       ::dup2(in_pipe[0], 0);
     }
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
+    auto redirect = [](const std::string& path, int pipe_end, int fd) {
+      if (!path.empty()) pipe_end = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (pipe_end < 0) ::_exit(127);
+      ::dup2(pipe_end, fd);
+    };
+    redirect(out_path, out_pipe[1], 1);
+    redirect(err_path, err_pipe[1], 2);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     ::signal(SIGPIPE, SIG_DFL);
     ::execv(program.c_str(), argv.data());
@@ -140,6 +164,19 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   ::waitpid(pid, &raw, 0);
   r.status = decode_status(raw);
   return r;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& dir, const std::string& input, bool stdin_is_null) {
+  return run_with(program, args, dir, input, stdin_is_null, "", "");
+}
+
+RunResult run_writing_to(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir, const std::string& out_path,
+                         const std::string& err_path) {
+  return run_with(program, args, dir, "", false, out_path, err_path);
 }
 
 RunResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
@@ -209,6 +246,17 @@ RunResult run_on_terminal(const std::string& program, const std::vector<std::str
   ::waitpid(pid, &raw, 0);
   r.status = decode_status(raw);
   return r;
+}
+
+std::optional<RunResult> run_unprivileged(const std::string& program, const std::vector<std::string>& args,
+                                          const std::filesystem::path& dir, const std::string& input) {
+  if (::geteuid() != 0) return run_program(program, args, dir, input);
+  const std::string setpriv = "/usr/bin/setpriv";
+  if (!std::filesystem::exists(setpriv)) return std::nullopt;
+  ::chmod(dir.c_str(), 0777);
+  std::vector<std::string> all = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program(setpriv, all, dir, input);
 }
 
 std::string crlf(const std::string& text_with_lf) {

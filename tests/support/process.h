@@ -4,6 +4,8 @@
 // exit status.
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// What a run must leave in a folder: each file byte for byte, or nothing
+// (nullopt) where no file of that name may exist.
+using ExpectedFiles = std::map<std::string, std::optional<std::string>>;
+void expect_files(const TempDir& dir, const ExpectedFiles& files);
+
 struct RunResult {
   std::string out;   // standard output, byte for byte
   std::string err;   // standard error, byte for byte
@@ -40,6 +47,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::filesystem::path& dir, const std::string& input = "",
                       bool stdin_is_null = false);
 
+// Runs program as run_program does (empty standard input), with standard
+// output written to out_path (such as /dev/full) in place of a pipe, and
+// standard error too when err_path is given; what goes there is not captured.
+RunResult run_writing_to(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir, const std::string& out_path,
+                         const std::string& err_path = "");
+
 // Runs program on a pseudo-terminal (standard input and output both the
 // terminal, standard error a pipe). The input is typed line by line, each
 // after the program has asked for more; the terminal's output is returned
@@ -47,6 +61,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 // the terminal is put in raw output mode so the bytes come through as written).
 RunResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& dir, const std::vector<std::string>& lines);
+
+// Runs program as a user without special rights, for the cases that file
+// permissions must stop: directly, or, for root (whom permissions do not
+// stop), as user "nobody" through setpriv, with dir opened to every user.
+// Nothing when neither is possible.
+std::optional<RunResult> run_unprivileged(const std::string& program, const std::vector<std::string>& args,
+                                          const std::filesystem::path& dir, const std::string& input = "");
 
 // Little helpers for building expected bytes.
 std::string crlf(const std::string& text_with_lf);
