@@ -95,7 +95,9 @@ class Connection final : public TextChannel {
   std::int64_t read_base_ = 0;    // file offset of the window's first byte
   std::int64_t fetch_offset_ = 0; // file offset of the next byte to fetch
   InputWindow window_;
-  std::string pending_;           // output not yet written, ending at position_
+  // Output not yet written, ending at position_: pending_size_ bytes.
+  char pending_[file_buffer_size];
+  std::size_t pending_size_ = 0;
 };
 
 }  // namespace spectrum
