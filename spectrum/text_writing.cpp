@@ -79,8 +79,7 @@ class InternalRecord : public TextChannel {
 FieldWriter::FieldWriter(TextChannel& channel, FieldList fields)
     : channel_(channel),
       fields_(fields),
-      has_data_field_(holds_data_field(fields)),
-      restart_index_(restart_index(fields)) {
+      has_data_field_(holds_data_field(fields)) {
   stack_.push_back({fields_, 0, 1});
   walk();
 }
@@ -179,7 +178,8 @@ int FieldWriter::put(const Value& v) {
     // passed on the way has no effect) and the walk goes on in a new record.
     if (end_record(false) != 0) return error_;
     stack_.clear();
-    stack_.push_back({fields_, restart_index_, 1});
+    // Found only here: most writes (a table row) never run out of their list.
+    stack_.push_back({fields_, restart_index(fields_), 1});
     at_end_of_list_ = false;
     walk();
   }

@@ -133,7 +133,6 @@ class FieldWriter {
   TextChannel& channel_;
   FieldList fields_;
   bool has_data_field_ = false;
-  std::size_t restart_index_ = 0;  // where the walk goes on when the list runs out
   FrameStack stack_;
   RecordText record_;
   std::int64_t pending_blanks_ = 0;
