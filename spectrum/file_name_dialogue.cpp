@@ -28,8 +28,13 @@ void find_from_second(std::string_view text, char sought, std::int16_t& NCHAR, s
 }
 
 // The messages are handed to SAYLINE inside delimiters of their own, so that
-// each shows whole on its line.
-Text<50> delimited(std::string_view message) { return make_text<50>("/" + std::string(message) + "/"); }
+// each shows whole on its line. (Built by appending: g++ 12 at -O3 warns of
+// an overlap that cannot happen in "/" + std::string(message).)
+Text<50> delimited(std::string_view message) {
+  std::string text(1, '/');
+  text.append(message).push_back('/');
+  return make_text<50>(text);
+}
 
 void say_read_failure(Runtime& rt) {
   SAYLINE(rt, delimited("AN ERROR WAS ENCOUNTERED READING"));

@@ -267,7 +267,8 @@ int write_free_form(TextChannel& channel, std::span<const Value> items) {
         const std::size_t part = columns - used();
         record.append(rest.substr(0, part));
         if (const int status = channel.write_record(record, false); status != 0) return status;
-        record = " ";
+        // Not `record = " "`: g++ 12 at -O3 warns of an overlap there that cannot happen.
+        record.assign(1, ' ');
         rest.remove_prefix(part);
       }
       record.append(rest);
@@ -278,7 +279,7 @@ int write_free_form(TextChannel& channel, std::span<const Value> items) {
     if (static_cast<std::size_t>(width) >= columns) return err::free_field_too_wide;
     if (static_cast<std::size_t>(width) >= columns - used()) {
       if (const int status = channel.write_record(record, false); status != 0) return status;
-      record = " ";
+      record.assign(1, ' ');
     }
     const bool is_integer = item.kind == Value::Kind::Int16 || item.kind == Value::Kind::Int32;
     const EditedField edited =

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   static constexpr Field file_name_record[] = {text()};
   for (int i = 0; i < count; ++i) {
     const int unit = 100 + i;
-    const std::string file = "U" + std::to_string(unit);
+    const std::string file = std::string(1, 'U').append(std::to_string(unit));
     rt.connect(unit, file, Kind::Text);
     write_fixed(rt, unit, file_name_record, {value(std::string_view(file))});
   }

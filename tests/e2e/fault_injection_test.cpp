@@ -70,7 +70,7 @@ TEST(TooManyConnections, TheTwentyFirstFindsNoSlot) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
     for (int u = 100; u < 100 + c.count; ++u) {
-      const std::string file = "U" + std::to_string(u);
+      const std::string file = std::string(1, 'U').append(std::to_string(u));
       EXPECT_EQ(dir.read(file), file + "\r\n") << file;
     }
     if (std::string(c.action) == "scwrite") {

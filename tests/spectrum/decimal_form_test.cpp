@@ -97,7 +97,7 @@ bool expected_form(double a, std::string& digits, int& exponent) {
     int k = 15;
     while (k >= 0 && d[static_cast<std::size_t>(k)] == '9') d[static_cast<std::size_t>(k--)] = '0';
     if (k < 0) {
-      d = "1";
+      d.assign(1, '1');
       ++exponent;
     } else {
       ++d[static_cast<std::size_t>(k)];

@@ -44,7 +44,7 @@ std::vector<std::string> records(const std::string& data, std::size_t piece, std
     std::string record;
     int e = read_text_record(window, source, record);
     if (e != 0) {
-      out.push_back("#" + std::to_string(e));
+      out.push_back(std::string(1, '#').append(std::to_string(e)));
       break;
     }
     out.push_back(record);
@@ -179,7 +179,7 @@ TEST(RecordFraming, KeyboardLines) {
     for (std::size_t i = 0; i < c.records.size(); ++i) {
       std::string record;
       int e = read_keyboard_record(window, source, record, keyboard_line_limit);
-      got.push_back(e == 0 ? record : "#" + std::to_string(e));
+      got.push_back(e == 0 ? record : std::string(1, '#').append(std::to_string(e)));
     }
     EXPECT_EQ(got, c.records) << c.what;
   }

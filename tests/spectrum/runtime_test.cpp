@@ -52,7 +52,7 @@ TEST(RuntimeInProcess, GoingAwayCompletesFilesAndRestoresSettings) {
 // caller that goes on after the refusal holds no file it cannot reach.
 TEST(RuntimeInProcess, ConnectWithoutFreeSlotReleasesItsFile) {
   spectra_test::TempDir dir;
-  auto path = [&](int unit) { return (dir / ("F" + std::to_string(unit))).string(); };
+  auto path = [&](int unit) { return (dir / std::string(1, 'F').append(std::to_string(unit))).string(); };
   spectra_test::FailingSystem disk(platform::system());
   struct Restore {
     ~Restore() { platform::set_system(nullptr); }

@@ -436,7 +436,7 @@ TEST(FixedWidth, NumericFields) {
   // Leading zeros do not count against the 100 characters of a number text.
   constexpr Field wide[] = {real(120, 2)};
   const Target first[] = {target(a)};
-  FakeChannel zeros({std::string(110, '0') + "25", "-" + std::string(110, '0') + ".5",
+  FakeChannel zeros({std::string(110, '0') + "25", std::string(1, '-').append(110, '0').append(".5"),
                      ".25" + std::string(100, '0'), "-00", "0-5"});
   ASSERT_EQ(read_fixed_width(zeros, wide, first), 0);
   EXPECT_EQ(a, 0.25);

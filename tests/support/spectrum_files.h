@@ -20,7 +20,9 @@ struct SpectrumFile {
   float lastx = 0.0f;
   std::uint8_t xunit = 1;
   std::uint8_t yunit = 0;
-  std::string stamp = std::string{'\xCA', '\x07', '\x05', '\x11', '\x0C', '\x1E'};  // 1994-05-17 12:30
+  // 1994-05-17 12:30; from a literal, since g++ 12 at -O3 warns wrongly that a
+  // list of characters may be uninitialised.
+  std::string stamp = std::string("\xCA\x07\x05\x11\x0C\x1E", 6);
   std::string resolution = "  .00   ";
   std::string reserved = std::string(32, '\0');
   std::string memo = std::string(192, ' ');
