@@ -6,7 +6,6 @@ namespace reducer {
 
 using spectrum::table::mode_n;
 using spectrum::table::values_in_row;
-using spectrum::truncate_to_int32;
 using spectrum::wrap_mul;
 using spectrum::wrap_sub;
 
@@ -56,7 +55,7 @@ namespace {
 std::int32_t truncate_held(ext v) {
   if (v >= 2147483648.0L) return INT32_MAX;
   if (v <= -2147483649.0L) return INT32_MIN;
-  return truncate_to_int32(v);
+  return spectrum::truncate_in_range(v);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 namespace restorer {
 
-using spectrum::store_double;
+using spectrum::round_to_double;
 using spectrum::wrap_add;
 using spectrum::wrap_mul;
 using spectrum::wrap_sub;
@@ -33,25 +33,29 @@ namespace {
 template <typename Powers>
 void fill_segment(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
                   const RegionInts& STEP, const RegionInts& ISTART, Powers&& powers) {
+  // The coefficients and the points are rounded as they are stored; an
+  // overflow of any of them is raised by the next operation of the
+  // coprocessor (the next coefficient or point), and the wait at the end
+  // raises one of the last, so the segment's fill ends the run at the value
+  // that overflowed, before SPLSEG returns.
   const ext p1 = YSUP[0], p2 = YSUP[1], p3 = YSUP[2], p4 = YSUP[3];
-  const double m1 = store_double((p3 - p1) / 2.0L);
-  const double m2 = store_double((p4 - p2) / 2.0L);
-  const double a = store_double(((2.0L * p2 - 2.0L * p3) + m1) + m2);
-  const double b = store_double(((3.0L * p3 - 3.0L * p2) - 2.0L * static_cast<ext>(m1)) - m2);
+  const double m1 = round_to_double((p3 - p1) / 2.0L);
+  const double m2 = round_to_double((p4 - p2) / 2.0L);
+  const double a = round_to_double(((2.0L * p2 - 2.0L * p3) + m1) + m2);
+  const double b = round_to_double(((3.0L * p3 - 3.0L * p2) - 2.0L * static_cast<ext>(m1)) - m2);
   const std::int32_t n = STEP[idx(IREG)];
-  if (wrap_sub(n, 1) < 1) return;
-  const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
-  for (std::int32_t j = 1; j <= n - 1; ++j) {
-    // t and t³ stay in extended precision.
-    ext t, t3;
-    powers(j, n, t, t3);
-    const ext y = ((t * t * static_cast<ext>(b) + t3 * static_cast<ext>(a)) + p2) +
-                  static_cast<ext>(m1) * t;
-    // Rounded by the store into the array itself; an overflow traps here,
-    // at this point, before the next one is begun.
-    at(YWORK, wrap_add(s, j)) = static_cast<double>(y);
-    spectrum::fp_wait();
+  if (wrap_sub(n, 1) >= 1) {
+    const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
+    for (std::int32_t j = 1; j <= n - 1; ++j) {
+      // t and t³ stay in extended precision.
+      ext t, t3;
+      powers(j, n, t, t3);
+      const ext y = ((t * t * static_cast<ext>(b) + t3 * static_cast<ext>(a)) + p2) +
+                    static_cast<ext>(m1) * t;
+      at(YWORK, wrap_add(s, j)) = round_to_double(y);
+    }
   }
+  spectrum::fp_wait();
 }
 
 }  // namespace

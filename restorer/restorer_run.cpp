@@ -83,7 +83,7 @@ void run_job(Runtime& rt, RestorerRun& s, std::int64_t job) {
   fill_gaps(s.YWORK, g, s.gaps, spectrum::fp::pow);
 
   spectrum::SpectrumRecord& out = s.output;
-  for (std::int32_t p = 1; p <= penult; ++p) out.YVAL[idx(p)] = store_float(s.YWORK[idx(p)]);
+  for (std::int32_t p = 1; p <= penult; ++p) out.YVAL[idx(p)] = spectrum::narrow_to_float(s.YWORK[idx(p)]);
   out.MEMO.fill(' ');
   std::copy(s.TITLE2.begin(), s.TITLE2.end(), out.MEMO.begin());
   out.NPOINT = static_cast<std::int16_t>(penult);

@@ -22,10 +22,6 @@ float scale_for(std::int16_t YEXP) {
   return store_float(std::ldexp(quotient, -static_cast<int>(YEXP)));
 }
 
-std::int32_t scaled_integer(float YVAL, float SCALE) {
-  return truncate_to_int32(static_cast<ext>(YVAL) * static_cast<ext>(SCALE));
-}
-
 std::int16_t exponent_for(float BIG) {
   std::int16_t YEXP = 0;
   const ext big = BIG;

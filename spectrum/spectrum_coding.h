@@ -54,14 +54,28 @@ ext power_of_two(int e);
 float scale_for(std::int16_t YEXP);
 
 // A value read back: V / SCALE in extended precision, rounded to single
-// precision (a zero SCALE divides by zero).
+// precision (a zero SCALE divides by zero). SCALE comes from scale_for: zero,
+// or a power of two from 2^-149 to 2^127. The quotient of V (at most 31
+// significant bits) by such a power lies between 2^-127 and 2^180 and is
+// exact in double precision as it is in extended, so it is formed there and
+// rounded once to single precision: the same value, and the same overflow,
+// division by zero (V not 0) or invalid operation (V = 0) at the same value,
+// without the coprocessor's round trip through memory.
 inline float value_of(std::int32_t V, float SCALE) {
-  return store_float(static_cast<ext>(V) / static_cast<ext>(SCALE));
+  return static_cast<float>(static_cast<double>(V) / static_cast<double>(SCALE));
 }
 
 // A value to store: YVAL * SCALE in extended precision, truncated toward zero
-// (a product outside the 32-bit range, or not a number, is an invalid operation).
-std::int32_t scaled_integer(float YVAL, float SCALE);
+// (a product outside the 32-bit range, or not a number, is an invalid
+// operation; a signalling not-a-number already is when it is loaded). SCALE
+// comes from scale_for and is a power of two from 2^-149 to 2^127 here, so
+// the product of a single-precision YVAL is exact in double precision as it
+// is in extended: it is formed and truncated there, with the same result and
+// the same trap.
+inline double scaled_product(float YVAL, float SCALE) { return widen(YVAL) * static_cast<double>(SCALE); }
+inline std::int32_t scaled_integer(float YVAL, float SCALE) {
+  return truncate_double_to_int32(scaled_product(YVAL, SCALE));
+}
 
 // The smallest YEXP with BIG < 2^(YEXP - 1), found by stepping from 0 with
 // exact quotients; for BIG finite and above zero (the caller deals with zero

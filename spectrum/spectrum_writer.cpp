@@ -21,14 +21,6 @@ void write(Runtime& rt, const std::uint8_t* bytes, std::size_t count) {
   rt.write_bytes(writer_unit, bytes, count);
 }
 
-// Truncation toward zero of a value already known to be finite and inside
-// the 32-bit range: it cannot fault, so nothing is waited for.
-inline std::int32_t truncate_in_range(ext v) {
-  std::int32_t i;
-  __asm__("fisttpl %0" : "=m"(i) : "t"(v) : "st");
-  return i;
-}
-
 // A value's four bytes as the coding lays them out: the high half first,
 // each half low byte first.
 static_assert(std::endian::native == std::endian::little);
@@ -124,39 +116,28 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
   // flush, which comes at the same bytes however they are handed over.
   std::uint8_t chunk[4096];
   std::size_t filled = 0;
-  //
-  // A value is surely codable when it is finite (looked at in its bits, since
-  // even loading a signalling NaN traps) and its product with SCALE lies
-  // inside the 32-bit range, where the truncation cannot fault; it is coded
-  // from that product at once. Any other value is coded on its own after
-  // everything before it has been written.
+  const auto write_chunk = [&] {
+    if (filled > 0) write(rt, chunk, filled);
+    filled = 0;
+  };
   for (int I = 1; I <= NPOINT; ++I) {
     const float y = YVAL[static_cast<std::size_t>(I - 1)];
+    // A value that is not finite (looked at in its bits, since even widening
+    // a signalling NaN traps), or whose exact product lies outside the 32-bit
+    // range, may trap: everything before it is written out first.
+    double product = 0.0;
     if ((std::bit_cast<std::uint32_t>(y) & 0x7F800000u) != 0x7F800000u) {
-      const ext product = static_cast<ext>(y) * static_cast<ext>(SCALE);
-      if (product > -2147483648.0L && product < 2147483647.0L) {
-        put_coded(truncate_in_range(product), chunk + filled);
-        filled += coding::value_bytes;
-        if (filled == sizeof chunk) {
-          write(rt, chunk, filled);
-          filled = 0;
-        }
-        continue;
-      }
+      product = coding::scaled_product(y, SCALE);
+      if (!(std::fabs(product) < 2147483647.0)) write_chunk();
+    } else {
+      write_chunk();
+      product = coding::scaled_product(y, SCALE);
     }
-    if (filled > 0) {
-      write(rt, chunk, filled);
-      filled = 0;
-    }
-    const std::span<std::uint8_t, 4> bytes(chunk + filled, 4);
-    coding::encode_value(coding::scaled_integer(y, SCALE), bytes);
+    put_coded(truncate_double_to_int32(product), chunk + filled);
     filled += coding::value_bytes;
-    if (filled == sizeof chunk) {
-      write(rt, chunk, filled);
-      filled = 0;
-    }
+    if (filled == sizeof chunk) write_chunk();
   }
-  if (filled > 0) write(rt, chunk, filled);
+  write_chunk();
 
   rt.close(writer_unit);
 }

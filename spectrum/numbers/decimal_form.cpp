@@ -4,8 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "spectrum/numbers/big_unsigned.h"
+#include "spectrum/numbers/digit_pairs.h"
 #include "spectrum/numbers/extended.h"
 #include "spectrum/numbers/powers_of_ten.h"
 
@@ -87,16 +89,16 @@ int decimal_exponent(std::uint64_t a_bits) {
 }
 
 // f as a binary fraction of 64 bits, rounded to nearest (ties to even);
-// f * 2^64 may reach 2^64 itself when f rounded up to 1.
+// f * 2^64 may reach 2^64 itself when f rounded up to 1. f lies in [0.1, 1):
+// positive and normal, so its bits give it as its 64-bit significand (the
+// integer bit included) times 2^(exponent - 64).
 u128 fraction_bits(ext f) {
-  int exponent = 0;
-  const ext normal = std::frexp(f, &exponent);  // f = normal * 2^exponent, normal in [0.5, 1)
-  // The 64 mantissa bits as an integer; the top bit is taken off first so
-  // that the conversion stays within the signed range.
-  const ext top = 9223372036854775808.0L;  // 2^63
-  const auto mantissa =
-      static_cast<std::uint64_t>(static_cast<std::int64_t>(std::ldexp(normal, 64) - top)) |
-      (std::uint64_t{1} << 63);
+  static_assert(std::numeric_limits<ext>::digits == 64 && sizeof(ext) >= 10);
+  std::uint64_t mantissa = 0;
+  std::uint16_t sign_and_exponent = 0;
+  std::memcpy(&mantissa, &f, sizeof mantissa);
+  std::memcpy(&sign_and_exponent, reinterpret_cast<const unsigned char*>(&f) + 8, sizeof sign_and_exponent);
+  const int exponent = (sign_and_exponent & 0x7FFF) - 16382;
   // f * 2^64 = mantissa * 2^exponent
   if (exponent >= 0) return static_cast<u128>(mantissa) << (exponent > 63 ? 63 : exponent);
   const int shift = -exponent;
@@ -144,11 +146,18 @@ DecimalForm decimal_form(double v) {
     set_one(form);
     return form;
   }
+  // The digits two at a time: the integer part of the fraction times 100 is
+  // exactly the two digits that two multiplications by ten would give, and
+  // its fractional part what they would leave. Trailing zeros are dropped:
+  // the form ends at its last digit other than zero.
   auto fraction = static_cast<std::uint64_t>(rounded);
-  for (int k = 0; k < 16; ++k) {
-    const u128 times_ten = static_cast<u128>(fraction) * 10;
-    form.digits[k] = static_cast<char>('0' + static_cast<int>(times_ten >> 64));
-    fraction = static_cast<std::uint64_t>(times_ten);
+  int significant = 0;
+  for (int k = 0; k < 16; k += 2) {
+    const u128 times_hundred = static_cast<u128>(fraction) * 100;
+    const auto pair = static_cast<unsigned>(times_hundred >> 64);
+    std::memcpy(form.digits + k, detail::digit_pairs + 2 * pair, 2);
+    fraction = static_cast<std::uint64_t>(times_hundred);
+    if (pair != 0) significant = pair % 10 != 0 ? k + 2 : k + 1;
   }
   if (form.digits[0] == '0') {
     // f came out below 0.1, which the exact exponent rules out for the exact
@@ -156,8 +165,7 @@ DecimalForm decimal_form(double v) {
     set_one(form);
     return form;
   }
-  form.count = 16;
-  while (form.count > 1 && form.digits[form.count - 1] == '0') --form.count;
+  form.count = significant;
   return form;
 }
 

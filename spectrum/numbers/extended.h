@@ -27,12 +27,26 @@ inline double store_double(ext v) {
   return d;
 }
 
+// Rounds to double precision without waiting. A trapped exception of the
+// rounding (an overflow) is held by the coprocessor and raised by its next
+// waiting instruction: every x87 operation that follows, or fp_wait(). A run
+// of such stores between which nothing can be seen from outside (values
+// going into work arrays) therefore ends with one fp_wait(), and a value that
+// overflows ends the run before anything after the run is done, as if each
+// store had been waited for.
+inline double round_to_double(ext v) { return static_cast<double>(v); }
+
 // Rounds to single precision, as a store into a 32-bit real does.
 inline float store_float(ext v) {
   volatile float f = static_cast<float>(v);
   fp_wait();
   return f;
 }
+
+// Rounds a double to single precision, as a store into a 32-bit real does:
+// SSE rounds the double once, as the coprocessor rounds it once widened
+// exactly, and an overflow traps at the conversion itself, with no wait.
+inline float narrow_to_float(double v) { return static_cast<float>(v); }
 
 // Conversion of a real to a 32-bit integer: truncation toward zero. A value
 // outside the 32-bit range (or not a number) is an invalid operation and traps.
@@ -42,6 +56,33 @@ inline std::int32_t truncate_to_int32(ext v) {
   std::int32_t i;
   __asm__ __volatile__("fisttpl %0\n\tfwait" : "=m"(i) : "t"(v) : "st");
   return i;
+}
+
+// The same truncation of a value already known to lie strictly inside the
+// 32-bit range: it cannot fault, so nothing is waited for.
+inline std::int32_t truncate_in_range(ext v) {
+  std::int32_t i;
+  __asm__("fisttpl %0" : "=m"(i) : "t"(v) : "st");
+  return i;
+}
+
+// The same truncation of a double, done by SSE (cvttsd2si): a value outside
+// the 32-bit range, or not a number, is the same invalid operation and traps
+// at the instruction itself (with the trap masked, both give -2^31).
+inline std::int32_t truncate_double_to_int32(double v) {
+  std::int32_t i;
+  __asm__ __volatile__("cvttsd2si %1, %0" : "=r"(i) : "x"(v));
+  return i;
+}
+
+// A single-precision value widened to double precision (exactly). Widening a
+// signalling not-a-number is an invalid operation, which the compiler does
+// not count on: done here, the widening stays where it is written and is
+// never moved ahead of a test that keeps such a value away from it.
+inline double widen(float v) {
+  double d;
+  __asm__ __volatile__("cvtss2sd %1, %0" : "=x"(d) : "x"(v));
+  return d;
 }
 
 // The nearest integer: add 0.5 carrying the value's sign, then truncate;

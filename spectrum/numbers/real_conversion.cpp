@@ -222,16 +222,19 @@ RealResult convert_real(std::string_view text, bool single_precision, int implie
   if (e > max_table_exponent) return {err::real_out_of_range, 0.0};
   if (e < -max_table_exponent) return {0, signed_zero};
 
-  ext v = times_power_of_ten(static_cast<ext>(d), static_cast<int>(e));
+  // D < 10^18 < 2^63: converted as a signed integer, without the unsigned one's correction.
+  ext v = times_power_of_ten(static_cast<ext>(static_cast<std::int64_t>(d)), static_cast<int>(e));
   if (negative) v = -v;
   const ext largest_double = static_cast<ext>(DBL_MAX);
   if (v >= largest_double || v <= -largest_double) return {err::real_out_of_range, 0.0};
-  const double result = store_double(v);
+  // Inside the range checked just above, neither rounding can overflow (and
+  // underflow passes silently), so nothing is left to wait for.
+  const double result = static_cast<double>(v);
   if (!single_precision) return {0, result};
 
   if (result > static_cast<double>(FLT_MAX) || result < -static_cast<double>(FLT_MAX))
     return {err::real_out_of_range, 0.0};
-  return {0, static_cast<double>(store_float(result))};
+  return {0, static_cast<double>(static_cast<float>(result))};
 }
 
 }  // namespace spectrum

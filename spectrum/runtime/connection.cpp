@@ -12,7 +12,7 @@ Connection::Connection(Setup setup, Console& console)
     : setup_(std::move(setup)),
       console_(console),
       source_(*this),
-      window_(is_file() ? file_buffer_size : device_buffer_size) {
+      window_(is_file() ? file_fetch_size : device_buffer_size) {
   // A device is never cut.
   if (!is_file()) setup_.cut = true;
 }
@@ -90,13 +90,14 @@ int Connection::begin_writing() {
 
 int Connection::put(const char* data, std::size_t count) {
   while (count > 0) {
-    std::size_t space = file_buffer_size - pending_.size();
+    std::size_t space = file_buffer_size - pending_size_;
     std::size_t n = count < space ? count : space;
-    pending_.append(data, n);
+    std::memcpy(pending_ + pending_size_, data, n);
+    pending_size_ += n;
     position_ += static_cast<std::int64_t>(n);
     data += n;
     count -= n;
-    if (pending_.size() >= file_buffer_size) {
+    if (pending_size_ >= file_buffer_size) {
       int e = flush();
       if (e != 0) return e;
     }
@@ -107,12 +108,12 @@ int Connection::put(const char* data, std::size_t count) {
 // Output that cannot be written is dropped: it is reported once, by the
 // operation that met the failure, and not again when the unit is closed.
 int Connection::flush() {
-  if (pending_.empty()) return 0;
-  const std::int64_t start = position_ - static_cast<std::int64_t>(pending_.size());
+  if (pending_size_ == 0) return 0;
+  const std::int64_t start = position_ - static_cast<std::int64_t>(pending_size_);
   int e = seek_to(start);
-  if (e == 0) e = platform::write_all(platform::system(), setup_.fd, pending_.data(), pending_.size());
-  const std::int64_t size = static_cast<std::int64_t>(pending_.size());
-  pending_.clear();
+  if (e == 0) e = platform::write_all(platform::system(), setup_.fd, pending_, pending_size_);
+  const std::int64_t size = static_cast<std::int64_t>(pending_size_);
+  pending_size_ = 0;
   if (e != 0) {
     os_offset_ = -1;
     return write_error_number(e);

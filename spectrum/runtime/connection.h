@@ -19,8 +19,15 @@ namespace spectrum {
 
 class Console;
 
+// Output to a file goes through a buffer of 1024 bytes: only it decides when
+// data reaches the file, and so when a full disk is reported.
 inline constexpr std::size_t file_buffer_size = 1024;
 inline constexpr std::size_t device_buffer_size = 132;
+// Input from a file is fetched in blocks of 64 KiB: a whole spectrum or table
+// in one or two reads. What a read takes from the window, and every failure
+// it meets, is the same for any block size (a short read or an interrupted
+// one only makes the window ask again).
+inline constexpr std::size_t file_fetch_size = 64 * 1024;
 
 class Connection final : public TextChannel {
  public:
@@ -88,7 +95,9 @@ class Connection final : public TextChannel {
   std::int64_t read_base_ = 0;    // file offset of the window's first byte
   std::int64_t fetch_offset_ = 0; // file offset of the next byte to fetch
   InputWindow window_;
-  std::string pending_;           // output not yet written, ending at position_
+  // Output not yet written, ending at position_: pending_size_ bytes.
+  char pending_[file_buffer_size];
+  std::size_t pending_size_ = 0;
 };
 
 }  // namespace spectrum

@@ -144,10 +144,78 @@ void restore() {
   s.installed = false;
 }
 
+namespace {
+
+// Every successful result of the two functions, with everything it depends
+// on: the function, the arguments' bits and both control registers. The
+// programs take few distinct values again and again (10^-e for a row's
+// exponent, t³ for the steps of the gap filling, 2^e for the spacing, the
+// logarithm of a region's factor), and the library call with its
+// environment juggling costs more than the rest of a row. The table is
+// direct-mapped: a key that meets another's slot is computed again (with
+// the same bits and the same checks) and takes the slot over. Only bits are
+// compared, so that no argument (a signalling not-a-number) can trap here.
+enum class Function : std::uint8_t { Log, Pow };
+
+struct MemoKey {
+  std::uint64_t x_mantissa = 0;
+  std::uint64_t y_mantissa = 0;
+  std::uint16_t x_exponent = 0;
+  std::uint16_t y_exponent = 0;
+  std::uint16_t control = 0;
+  Function function = Function::Pow;
+  std::uint32_t mxcsr = 0;
+
+  bool operator==(const MemoKey&) const = default;
+};
+
+struct MemoEntry {
+  bool valid = false;
+  MemoKey key;
+  ext result = 0.0L;
+};
+
+constexpr std::size_t memo_slots = 256;
+MemoEntry memo[memo_slots];
+
+MemoKey memo_key(Function function, const ext& x, const ext& y) {
+  // Only the 80 bits of the extended format count; the rest of the storage is padding.
+  static_assert(sizeof(ext) >= 10);
+  MemoKey k;
+  k.function = function;
+  std::memcpy(&k.x_mantissa, &x, 8);
+  std::memcpy(&k.x_exponent, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+  std::memcpy(&k.y_mantissa, &y, 8);
+  std::memcpy(&k.y_exponent, reinterpret_cast<const unsigned char*>(&y) + 8, 2);
+  __asm__ __volatile__("fnstcw %0" : "=m"(k.control));
+  __asm__ __volatile__("stmxcsr %0" : "=m"(k.mxcsr));
+  k.mxcsr &= ~0x3Fu;  // the exception flags do not change the result
+  return k;
+}
+
+MemoEntry& memo_entry(const MemoKey& k) {
+  std::uint64_t h = k.x_mantissa ^ (k.y_mantissa * 0x9E3779B97F4A7C15u) ^
+                    (static_cast<std::uint64_t>(k.x_exponent) << 48) ^
+                    (static_cast<std::uint64_t>(k.y_exponent) << 32) ^ static_cast<std::uint64_t>(k.function);
+  h *= 0xFF51AFD7ED558CCDu;
+  return memo[static_cast<std::size_t>(h >> 56) % memo_slots];
+}
+
+void remember(MemoEntry& entry, const MemoKey& key, ext result) {
+  entry.valid = true;
+  entry.key = key;
+  entry.result = result;
+}
+
+}  // namespace
+
 // Both functions compute with every exception masked and look at the flags
 // afterwards, so that a bad argument gives the function's own report rather
 // than a trap somewhere inside the library.
 ext log(ext x) {
+  const MemoKey key = memo_key(Function::Log, x, 0.0L);
+  MemoEntry& entry = memo_entry(key);
+  if (entry.valid && entry.key == key) return entry.result;
   fenv_t held;
   feholdexcept(&held);
   const bool negative = x < 0.0L;
@@ -158,44 +226,14 @@ ext log(ext x) {
   fesetenv(&held);
   if (negative || (flags & FE_INVALID)) end_run(math_error_report(MathFunction::Log, MathError::Domain), 1);
   if (zero || (flags & FE_DIVBYZERO)) end_run(math_error_report(MathFunction::Log, MathError::Singularity), 1);
+  remember(entry, key, result);
   return result;
 }
 
-namespace {
-
-// The last successful power, with everything its result depends on: the
-// arguments' bits and both control registers. The programs take the same
-// power row after row (10^-e for a row's exponent), and the library call with
-// its environment juggling costs more than the rest of a row. Only bits are
-// compared, so that no argument (a signalling not-a-number) can trap here.
-struct PowerMemo {
-  bool valid = false;
-  unsigned char x[10] = {};
-  unsigned char y[10] = {};
-  std::uint16_t control = 0;
-  std::uint32_t mxcsr = 0;
-  ext result = 0.0L;
-};
-
-PowerMemo last_power;
-
-void control_registers(std::uint16_t& control, std::uint32_t& mxcsr) {
-  __asm__ __volatile__("fnstcw %0" : "=m"(control));
-  __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr));
-}
-
-}  // namespace
-
 ext pow(ext x, ext y) {
-  // Only the 80 bits of the extended format count; the rest of the storage is padding.
-  static_assert(sizeof(ext) >= 10);
-  std::uint16_t control = 0;
-  std::uint32_t mxcsr = 0;
-  control_registers(control, mxcsr);
-  PowerMemo& memo = last_power;
-  if (memo.valid && memo.control == control && memo.mxcsr == (mxcsr & ~0x3Fu) &&
-      std::memcmp(memo.x, &x, 10) == 0 && std::memcmp(memo.y, &y, 10) == 0)
-    return memo.result;
+  const MemoKey key = memo_key(Function::Pow, x, y);
+  MemoEntry& entry = memo_entry(key);
+  if (entry.valid && entry.key == key) return entry.result;
   fenv_t held;
   feholdexcept(&held);
   const ext result = powl(x, y);
@@ -206,12 +244,7 @@ ext pow(ext x, ext y) {
   if (flags & FE_INVALID) end_run(math_error_report(MathFunction::Pow, MathError::Domain), 1);
   if (flags & FE_DIVBYZERO) end_run(math_error_report(MathFunction::Pow, MathError::Singularity), 1);
   if ((flags & FE_OVERFLOW) || too_large) end_run(math_error_report(MathFunction::Pow, MathError::Overflow), 1);
-  memo.valid = true;
-  std::memcpy(memo.x, &x, 10);
-  std::memcpy(memo.y, &y, 10);
-  memo.control = control;
-  memo.mxcsr = mxcsr & ~0x3Fu;  // the exception flags do not change the result
-  memo.result = result;
+  remember(entry, key, result);
   return result;
 }
 

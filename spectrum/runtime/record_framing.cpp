@@ -42,16 +42,23 @@ std::size_t plain_run(const char* run, std::size_t available) {
 
 int InputWindow::want(ByteSource& source, std::size_t n) {
   while (available() < n) {
-    if (start_ > 0) {
-      bytes_.erase(0, start_);
-      start_ = 0;
+    // The unread bytes move to the front; each fetch asks for at least a
+    // chunk, or for all that is still missing.
+    const std::size_t unread = available();
+    const std::size_t ask = chunk_ > n - unread ? chunk_ : n - unread;
+    if (capacity_ < unread + ask) {
+      std::unique_ptr<char[]> larger(new char[unread + ask]);
+      if (unread > 0) std::memcpy(larger.get(), bytes_.get() + start_, unread);
+      bytes_ = std::move(larger);
+      capacity_ = unread + ask;
+    } else if (start_ > 0 && unread > 0) {
+      std::memmove(bytes_.get(), bytes_.get() + start_, unread);
     }
-    std::size_t old_size = bytes_.size();
-    std::size_t ask = chunk_ > n - old_size ? chunk_ : n - old_size;
-    bytes_.resize(old_size + ask);
+    start_ = 0;
+    size_ = unread;
     int error = 0;
-    long got = source.fetch(bytes_.data() + old_size, ask, error);
-    bytes_.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    long got = source.fetch(bytes_.get() + size_, ask, error);
+    if (got > 0) size_ += static_cast<std::size_t>(got);
     if (got < 0) return error ? error : -1;
     if (got == 0) return 0;
   }
@@ -59,7 +66,7 @@ int InputWindow::want(ByteSource& source, std::size_t n) {
 }
 
 void InputWindow::reset() {
-  bytes_.clear();
+  size_ = 0;
   start_ = 0;
   consumed_ = 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace spectrum {
@@ -24,10 +25,10 @@ class InputWindow {
   // Makes at least n unread bytes available, unless the source ends first.
   // Returns 0, or the source's errno value.
   int want(ByteSource& source, std::size_t n);
-  std::size_t available() const { return bytes_.size() - start_; }
+  std::size_t available() const { return size_ - start_; }
   char at(std::size_t i) const { return bytes_[start_ + i]; }
   // The unread bytes, available() of them.
-  const char* data() const { return bytes_.data() + start_; }
+  const char* data() const { return bytes_.get() + start_; }
   void consume(std::size_t n) {
     start_ += n;
     consumed_ += n;
@@ -38,7 +39,12 @@ class InputWindow {
   void reset();
 
  private:
-  std::string bytes_;
+  // bytes_[start_, size_) are unread; the storage is kept from one fetch to
+  // the next (and grows only for a request larger than a chunk), so a fetch
+  // costs no allocation and no clearing.
+  std::unique_ptr<char[]> bytes_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
   std::size_t start_ = 0;
   std::size_t chunk_;
   std::int64_t consumed_ = 0;

@@ -79,8 +79,7 @@ class InternalRecord : public TextChannel {
 FieldWriter::FieldWriter(TextChannel& channel, FieldList fields)
     : channel_(channel),
       fields_(fields),
-      has_data_field_(holds_data_field(fields)),
-      restart_index_(restart_index(fields)) {
+      has_data_field_(holds_data_field(fields)) {
   stack_.push_back({fields_, 0, 1});
   walk();
 }
@@ -179,7 +178,8 @@ int FieldWriter::put(const Value& v) {
     // passed on the way has no effect) and the walk goes on in a new record.
     if (end_record(false) != 0) return error_;
     stack_.clear();
-    stack_.push_back({fields_, restart_index_, 1});
+    // Found only here: most writes (a table row) never run out of their list.
+    stack_.push_back({fields_, restart_index(fields_), 1});
     at_end_of_list_ = false;
     walk();
   }
@@ -190,7 +190,17 @@ int FieldWriter::put(const Value& v) {
                              (v.kind == Value::Kind::Int16 || v.kind == Value::Kind::Int32);
   const bool small_real = field.kind == Field::Kind::Real && narrow &&
                           (v.kind == Value::Kind::Real32 || v.kind == Value::Kind::Real64);
-  if (small_integer || small_real) {
+  IntegerText integer;
+  char* at = nullptr;
+  if (small_integer && usual_integer(v.integer, field.width, field.digits, integer) &&
+      integer.length <= field.width &&
+      (at = record_.make_room(pending_blanks_ + (field.width - integer.length), integer.length)) != nullptr) {
+    // The usual integer field (every table value) is written straight into
+    // the record: its characters are not stored twice, and never read back
+    // across the smaller stores that made them.
+    write_integer_text(integer, at);
+    pending_blanks_ = 0;
+  } else if (small_integer || small_real) {
     // The common narrow numeric fields, edited without a string of their own.
     SmallField edited;
     if (small_integer) {

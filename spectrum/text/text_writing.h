@@ -97,6 +97,19 @@ class FieldWriter {
       size_ += static_cast<std::size_t>(length);
       return true;
     }
+    // Blanks, then room for length characters that the caller writes at the
+    // pointer returned, with 17 bytes of scratch from there: when the blanks
+    // are few and the record has room (the blanks go in as one fixed block).
+    // Returns nullptr, having written nothing, otherwise.
+    char* make_room(std::int64_t blanks, int length) {
+      if (spilled_ || blanks < 0 || blanks > block || length < 0 ||
+          capacity - size_ < static_cast<std::size_t>(block + length + 17))
+        return nullptr;
+      std::memset(short_ + size_, ' ', block);
+      char* at = short_ + size_ + blanks;
+      size_ += static_cast<std::size_t>(blanks + length);
+      return at;
+    }
     static constexpr int block = 16;
     std::string_view view() const { return spilled_ ? std::string_view(long_) : std::string_view(short_, size_); }
     void clear() {
@@ -120,7 +133,6 @@ class FieldWriter {
   TextChannel& channel_;
   FieldList fields_;
   bool has_data_field_ = false;
-  std::size_t restart_index_ = 0;  // where the walk goes on when the list runs out
   FrameStack stack_;
   RecordText record_;
   std::int64_t pending_blanks_ = 0;

@@ -375,6 +375,45 @@ TEST(Restorer, UnreadableTablesEndTheRun) {
   }
 }
 
+// A value beyond the range of its precision ends the run with the overflow
+// report at the value itself: one beyond the double range as its row is
+// stored (before the next row is read, whose end of file would be another
+// report), one beyond single precision as the spectrum is made (before its
+// file is opened). The first job's spectrum is complete either way.
+TEST(Restorer, ValuesBeyondTheirPrecisionEndTheRunWithTheOverflowReport) {
+  const std::string overflow = "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> regions;
+    std::string table2;
+  };
+  const std::vector<Case> cases = {
+      {"beyond double, the last value of a row before the end of the table", {{20, 1}},
+       header_ke + "\n" + row_k(1000, 0, 308, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 9999})},
+      {"beyond single precision", {{3, 1}}, header_ke + "\n" + row_k(1000, 0, 39, {1, 9999, 3})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Job one, two;
+    one.regions = {{3, 1}};
+    two.regions = c.regions;
+    one.table = "T1.TXT";
+    one.spectrum = "S1.SPC";
+    two.table = "T2.TXT";
+    two.spectrum = "S2.SPC";
+    dir.write("restorer.asc", control({one, two}));
+    dir.write("T1.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
+    dir.write("T2.TXT", crlf(c.table2));
+    const RunResult r = run(dir);
+    EXPECT_EQ(r.status, 132);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, overflow);
+    expect_spectrum(dir, "S1.SPC", 1000.0f, 999.0f, one.title2, {1, 2});
+    EXPECT_FALSE(dir.exists("S2.SPC"));
+  }
+}
+
 TEST(Restorer, AFileOpenOnAnotherUnitCannotBeOpenedAgain) {
   struct Case {
     const char* name;

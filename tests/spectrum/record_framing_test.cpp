@@ -81,7 +81,8 @@ TEST(RecordFraming, TextFileRecords) {
   for (const auto& c : cases) {
     // The same records whatever the size of the pieces and the window.
     for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
-      for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1024}}) {
+      // 64 KiB: the block in which files are fetched.
+      for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1024}, std::size_t{64 * 1024}}) {
         EXPECT_EQ(records(c.data, piece, chunk), c.records) << c.what << " piece " << piece << " chunk " << chunk;
       }
     }

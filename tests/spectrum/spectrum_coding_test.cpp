@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,26 @@ TEST(ValueCoding, ReadBackRoundsToNearestEven) {
   }
 }
 
+// The read-back is formed in double precision; it must be the extended
+// quotient rounded once to single precision for every scale that can occur,
+// including the ties, the denormal results and the smallest scales.
+TEST(ValueCoding, ReadBackIsTheExtendedQuotientRoundedOnce) {
+  const std::vector<std::int32_t> integers = {
+      1,          -1,         2,          3,          0x00FFFFFF, 0x01000001, 0x01000003, 0x40000040,
+      0x400000C0, 0x40000041, 0x3FFFFFBF, 0x7FFFFFFF, INT32_MIN,  -0x40000040, 536870,    -536870,
+      0x34127856, 0x55555555, -0x2AAAAAAB, 12345,     1 << 15,    (1 << 24) + 1};
+  for (int YEXP = -95; YEXP <= 181; ++YEXP) {
+    const float SCALE = coding::scale_for(static_cast<std::int16_t>(YEXP));
+    for (const std::int32_t V : integers) {
+      const ext quotient = static_cast<ext>(V) / static_cast<ext>(SCALE);
+      // Values beyond the single-precision range overflow; that is the
+      // trap tests' business.
+      if (fabsl(quotient) > static_cast<ext>(FLT_MAX)) continue;
+      EXPECT_EQ(bits(coding::value_of(V, SCALE)), bits(store_float(quotient))) << "YEXP " << YEXP << " V " << V;
+    }
+  }
+}
+
 TEST(ScaleFactor, IsTheExactPowerOfTwoAcrossTheUsableRange) {
   for (int e = -95; e <= 181; ++e) {
     SCOPED_TRACE(e);
@@ -121,6 +142,31 @@ TEST(Exponent, BracketsEveryMagnitude) {
       const int YEXP = coding::exponent_for(big);
       EXPECT_LE(std::ldexp(1.0L, YEXP - 2), static_cast<long double>(big));
       EXPECT_LT(static_cast<long double>(big), std::ldexp(1.0L, YEXP - 1));
+    }
+  }
+}
+
+// The coding is formed in double precision; it must be the truncation of the
+// extended product for every scale that the writer can choose and every
+// value it can meet, small ones and denormal ones included.
+TEST(WriterCoding, CodedIntegerIsTheTruncatedExtendedProduct) {
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.001f, -0.001f, 1.5f, -0.75f, 3.0f,
+                               std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f), FLT_MIN,
+                               -FLT_MIN, std::numeric_limits<float>::denorm_min(), 1e-40f, -1e-40f,
+                               FLT_MAX, -FLT_MAX, 0.3f, 123456.7f, -987654.3f};
+  for (int YEXP = -95; YEXP <= 129; ++YEXP) {
+    const float SCALE = coding::scale_for(static_cast<std::int16_t>(YEXP));
+    // The largest magnitudes that this YEXP codes, at the edge of the range.
+    const float top = std::ldexp(1.0f, YEXP - 1);
+    std::vector<float> at_scale = values;
+    for (float v : {std::nextafter(top, 0.0f), std::ldexp(1.0f, YEXP - 2), std::ldexp(1.0f, YEXP - 33)}) {
+      at_scale.push_back(v);
+      at_scale.push_back(-v);
+    }
+    for (const float y : at_scale) {
+      const ext product = static_cast<ext>(y) * static_cast<ext>(SCALE);
+      if (!(fabsl(product) < 2147483648.0L)) continue;  // beyond the scale: the trap tests' business
+      EXPECT_EQ(coding::scaled_integer(y, SCALE), truncate_to_int32(product)) << "YEXP " << YEXP << " y " << y;
     }
   }
 }
