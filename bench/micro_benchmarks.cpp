@@ -62,18 +62,20 @@ void BM_edit_real_single(benchmark::State& state) {
 }
 BENCHMARK(BM_edit_real_single);
 
-// One segment of step N (N - 1 inner points, each with a real power),
-// under the run's floating-point settings.
+// One segment of step N (N - 1 inner points), under the run's
+// floating-point settings, as the programs fill them: the table of t and t³
+// for the step is built by the first call and used by every later one.
 void BM_SPLSEG(benchmark::State& state) {
   static const char* const argv[] = {"micro_benchmarks", nullptr};
   spectrum::Runtime rt(1, argv);
   static std::array<double, spectrum::MAXPTS> ywork{};
+  static restorer::CubeTable cubes;
   restorer::RegionInts step{}, start{};
   step[0] = static_cast<std::int32_t>(state.range(0));
   start[0] = 1;
   const restorer::Support ysup = {1.25, 2.5, 3.75, 2.0};
   for (auto _ : state) {
-    restorer::SPLSEG(ywork, ysup, 1, 1, step, start, spectrum::fp::pow);
+    restorer::SPLSEG(ywork, ysup, 1, 1, step, start, cubes, spectrum::fp::pow);
     benchmark::DoNotOptimize(ywork.data());
   }
   state.SetItemsProcessed(state.iterations() * (state.range(0) - 1));

@@ -29,10 +29,30 @@ void load_support(WorkSpan y, Support& ysup, std::int32_t before, std::int32_t s
 
 namespace {
 
-// The segment itself; powers(j, t, t3) gives t = j / n and t³.
-template <typename Powers>
-void fill_segment(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
-                  const RegionInts& STEP, const RegionInts& ISTART, Powers&& powers) {
+// Brings the table to step n (at least 2): the same t and the same power as
+// a segment computing its own would take. t³ for t in (0, 1) never fails,
+// so computing them ahead changes nothing else.
+void bring_to_step(CubeTable& cubes, std::int32_t n, Power pow) {
+  if (cubes.N == n && cubes.pow == pow) return;
+  for (std::int32_t j = 1; j <= n - 1; ++j) {
+    cubes.t[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
+    cubes.t_cubed[idx(j)] = pow(cubes.t[idx(j)], 3.0L);
+  }
+  cubes.N = n;
+  cubes.pow = pow;
+}
+
+}  // namespace
+
+void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
+            const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow) {
+  const std::int32_t n = STEP[idx(IREG)];
+  // Every step of a job that region_problem accepts fits the table: its
+  // last kept position, at least one step beyond position 1, lies within
+  // MAXPTS. A step of 1 has no inner point and needs no table.
+  if (n > max_step) std::abort();
+  if (n >= 2) bring_to_step(cubes, n, pow);
+
   // The coefficients and the points are rounded as they are stored; an
   // overflow of any of them is raised by the next operation of the
   // coprocessor (the next coefficient or point), and the wait at the end
@@ -43,56 +63,19 @@ void fill_segment(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::i
   const double m2 = round_to_double((p4 - p2) / 2.0L);
   const double a = round_to_double(((2.0L * p2 - 2.0L * p3) + m1) + m2);
   const double b = round_to_double(((3.0L * p3 - 3.0L * p2) - 2.0L * static_cast<ext>(m1)) - m2);
-  const std::int32_t n = STEP[idx(IREG)];
-  if (wrap_sub(n, 1) >= 1) {
+  if (n >= 2) {
     const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
+    const ext* ts = cubes.t.data();
+    const ext* cube = cubes.t_cubed.data();
     for (std::int32_t j = 1; j <= n - 1; ++j) {
       // t and t³ stay in extended precision.
-      ext t, t3;
-      powers(j, n, t, t3);
+      const ext t = ts[j - 1], t3 = cube[j - 1];
       const ext y = ((t * t * static_cast<ext>(b) + t3 * static_cast<ext>(a)) + p2) +
                     static_cast<ext>(m1) * t;
       at(YWORK, wrap_add(s, j)) = round_to_double(y);
     }
   }
   spectrum::fp_wait();
-}
-
-}  // namespace
-
-void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
-            const RegionInts& STEP, const RegionInts& ISTART, Power pow) {
-  fill_segment(YWORK, YSUP, IREG, KSEG, STEP, ISTART,
-               [pow](std::int32_t j, std::int32_t n, ext& t, ext& t3) {
-                 t = static_cast<ext>(j) / static_cast<ext>(n);
-                 t3 = pow(t, 3.0L);
-               });
-}
-
-void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
-            const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow) {
-  const std::int32_t n = STEP[idx(IREG)];
-  // Every step of a job that region_problem accepts fits the table: its
-  // last kept position, at least one step beyond position 1, lies within
-  // MAXPTS. A step of 1 has no inner point and needs no table.
-  if (n > max_step) std::abort();
-  if (n >= 2 && (cubes.N != n || cubes.pow != pow)) {
-    // The same t and the same power as the segment would compute: t³ for
-    // t in (0, 1) never fails, so computing them ahead changes nothing else.
-    for (std::int32_t j = 1; j <= n - 1; ++j) {
-      cubes.t[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
-      cubes.t_cubed[idx(j)] = pow(cubes.t[idx(j)], 3.0L);
-    }
-    cubes.N = n;
-    cubes.pow = pow;
-  }
-  const ext* ts = cubes.t.data();
-  const ext* cube = cubes.t_cubed.data();
-  fill_segment(YWORK, YSUP, IREG, KSEG, STEP, ISTART,
-               [ts, cube](std::int32_t j, std::int32_t, ext& t, ext& t3) {
-                 t = ts[j - 1];
-                 t3 = cube[j - 1];
-               });
 }
 
 void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {

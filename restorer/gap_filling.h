@@ -42,11 +42,9 @@ struct GapFillStorage {
 
 // Fills the inner points S + 1 .. S + N − 1 of one segment of step
 // N = STEP(IREG) starting at S = ISTART(IREG) + (KSEG − 1) × N, from the
-// support values in YSUP. Writes nothing when N is below 2.
-void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
-            const RegionInts& STEP, const RegionInts& ISTART, Power pow);
-// The same, with t and t³ taken from the table (brought up to the segment's step
-// first when it holds another one); the values written are the same.
+// support values in YSUP, with t and t³ taken from the table (brought up to
+// the segment's step first when it holds another one, with pow). Writes
+// nothing when N is below 2.
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
             const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow);
 

@@ -134,8 +134,7 @@ struct SegmentCase {
 };
 
 // One call of SPLSEG writes the inner points of its segment and nothing
-// else, with both ways of forming t and t³ (as it goes, and from the table
-// of the step).
+// else, with t and t³ from the table of the segment's step.
 TEST(GapFilling, OneSegment) {
   const std::vector<SegmentCase> cases = {
       // m1 0, m2 -0.125, a 3.875, b -5.875: at t = 1/2, 3.015625.
@@ -160,20 +159,19 @@ TEST(GapFilling, OneSegment) {
       {"step 0 writes nothing", {1, 2, 3, 4}, 1, 1, 0, 10, {}},
       {"a negative step writes nothing", {1, 2, 3, 4}, 1, 1, -3, 10, {}},
   };
+  const auto shared = std::make_unique<GapFillStorage>();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegionInts step{}, start{};
     step[static_cast<std::size_t>(c.IREG - 1)] = c.N;
     start[static_cast<std::size_t>(c.IREG - 1)] = c.ISTART;
-    for (const bool from_table : {false, true}) {
-      SCOPED_TRACE(from_table ? "t³ from the table" : "t³ as it goes");
+    // A table built afresh, and the one table of every case in turn, which
+    // must be brought to each new step.
+    const auto fresh = std::make_unique<GapFillStorage>();
+    for (GapFillStorage* storage : {fresh.get(), shared.get()}) {
+      SCOPED_TRACE(storage == shared.get() ? "table of the earlier cases" : "table built afresh");
       Work w(untouched);
-      if (from_table) {
-        const auto storage = std::make_unique<GapFillStorage>();
-        restorer::SPLSEG(w.span(), c.ysup, c.IREG, c.KSEG, step, start, storage->cubes, real_pow);
-      } else {
-        restorer::SPLSEG(w.span(), c.ysup, c.IREG, c.KSEG, step, start, real_pow);
-      }
+      restorer::SPLSEG(w.span(), c.ysup, c.IREG, c.KSEG, step, start, storage->cubes, real_pow);
       for (int p = 1; p <= MAXPTS; ++p) {
         const auto f = c.written.find(p);
         EXPECT_EQ(w(p), f == c.written.end() ? untouched : f->second) << "position " << p;
