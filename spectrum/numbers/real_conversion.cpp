@@ -102,139 +102,153 @@ constexpr std::uint64_t decimal_shift[significant_digits] = {
 
 }  // namespace
 
-RealResult convert_real(std::string_view text, bool single_precision, int implied_decimals) {
-  if (text.size() > max_real_text) return {err::real_bad_form, 0.0};
+namespace {
 
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < n && is_sign(text[i])) negative = text[i++] == '-';
-
+// The mantissa of a real-number text as the value needs it.
+struct Mantissa {
+  std::uint64_t d = 0;      // the significant digits kept, as an integer
+  int kept = 0;             // how many digits d holds: at most 18
+  int digits = 0;           // every digit written, zeros and dropped ones included
+  int before_point = 0;     // the digits written before the point
+  int leading_zeros = 0;    // the zeros before the first significant digit
   bool point = false;
-  int kept = 0;              // significant digits taken into D
-  std::uint64_t d = 0;
-  std::int64_t scale = 0;    // the power of ten of D's first digit, plus one
+};
 
-  // The common text: at most 18 digits with at most one point and nothing
-  // else. All its digits are significant and kept, so one pass gives D and
-  // the scale; any other text takes the general path below, which gives the
-  // same D and scale for these texts.
-  std::size_t j = i;
-  const auto take_run = [&] {
-    const std::size_t start = j;
-    if (d == 0) {
-      while (j < n && text[j] == '0') ++j;
-      scale -= static_cast<std::int64_t>(j - start);
-    }
-    const std::size_t first = j;
-    for (; j < n; ++j) {
-      const unsigned digit = static_cast<unsigned char>(text[j]) - static_cast<unsigned>('0');
-      if (digit > 9) break;
+// Takes a run of digits from text[i]: the zeros before the first significant
+// digit, which are not kept, then every digit, of which the first 18
+// significant ones go into D and the rest are dropped, not rounded.
+// Returns the number of digits in the run.
+int take_digit_run(std::string_view text, std::size_t& i, Mantissa& m) {
+  // Worked on in locals: stores through m could alias the text's characters.
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  const std::size_t start = i;
+  std::size_t at = i;
+  if (m.kept == 0) {
+    while (at < n && p[at] == '0') ++at;
+    m.leading_zeros += static_cast<int>(at - start);
+  }
+  std::uint64_t d = m.d;
+  int kept = m.kept;
+  for (; at < n; ++at) {
+    const unsigned digit = static_cast<unsigned char>(p[at]) - static_cast<unsigned>('0');
+    if (digit > 9) break;
+    if (kept < significant_digits) {
       d = d * 10 + digit;
+      ++kept;
     }
-    kept += static_cast<int>(j - first);
-    return static_cast<std::int64_t>(j - start);
-  };
-  bool plain = n - i <= static_cast<std::size_t>(significant_digits) + 1;
-  if (plain) {
-    const std::int64_t before = take_run();
-    scale += before;
-    std::int64_t after = 0;
-    if (j < n && text[j] == '.') {
-      point = true;
-      ++j;
-      after = take_run();
-    }
-    // Without any digit the general path decides.
-    plain = j == n && kept <= significant_digits && before + after != 0;
   }
-  if (!plain) {
-    point = false;
-    kept = 0;
-    d = 0;
-    scale = 0;
-    // Mantissa: digits with at most one point anywhere among them. Each run of
-    // digits (before and after the point) is taken in three stretches: zeros
-    // before the first non-zero digit, significant digits up to the
-    // eighteenth, and the digits after it, which are dropped, not rounded.
-    int digit_count = 0;       // all digits written
-    int before_point = 0;      // digits written before the point
-    int leading_zeros = 0;     // zeros before the first non-zero digit
-    const auto take_digits = [&] {
-      const std::size_t start = i;
-      if (kept == 0) {
-        while (i < n && text[i] == '0') ++i;
-        leading_zeros += static_cast<int>(i - start);
-      }
-      const std::size_t first_kept = i;
-      const std::size_t limit = n - i < static_cast<std::size_t>(significant_digits - kept)
-                                    ? n
-                                    : i + static_cast<std::size_t>(significant_digits - kept);
-      for (; i < limit && is_digit(text[i]); ++i) d = d * 10 + static_cast<std::uint64_t>(text[i] - '0');
-      kept += static_cast<int>(i - first_kept);
-      while (i < n && is_digit(text[i])) ++i;
-      return static_cast<int>(i - start);
-    };
-    before_point = take_digits();
-    digit_count = before_point;
-    if (i < n && text[i] == '.') {
-      point = true;
-      ++i;
-      digit_count += take_digits();
-      // A second point is left over (reported below), unless no digit came before it.
-      if (i < n && text[i] == '.' && digit_count == 0) return {err::real_two_points, 0.0};
-    }
+  m.d = d;
+  m.kept = kept;
+  i = at;
+  return static_cast<int>(at - start);
+}
 
-    // Exponent: a letter with an optional sign, or a sign alone, then digits.
-    std::int64_t written_exponent = 0;
-    bool exponent_digits_missing = false;
-    if (i < n && (is_exponent_letter(text[i]) || is_sign(text[i]))) {
-      const bool letter = is_exponent_letter(text[i]);
-      bool exponent_negative = false;
-      if (!letter) exponent_negative = text[i] == '-';
-      ++i;
-      if (letter && i < n && is_sign(text[i])) exponent_negative = text[i++] == '-';
-      const std::size_t first_digit = i;
-      for (; i < n && is_digit(text[i]); ++i) {
-        if (written_exponent < exponent_saturation)
-          written_exponent = written_exponent * 10 + (text[i] - '0');
-      }
-      exponent_digits_missing = i == first_digit;
-      if (exponent_negative) written_exponent = -written_exponent;
-    }
-    if (i < n) return {err::real_bad_form, 0.0};
-
-    // No digit at all: zero, without a sign, whatever exponent follows.
-    if (digit_count == 0) return {0, 0.0};
-    if (exponent_digits_missing) return {err::real_bad_form, 0.0};
-    scale = static_cast<std::int64_t>(before_point) - leading_zeros + written_exponent;
+// The mantissa: digits with at most one point anywhere among them. Returns
+// 0 or the error of a second point with no digit before it.
+int scan_mantissa(std::string_view text, std::size_t& i, Mantissa& m) {
+  m.before_point = take_digit_run(text, i, m);
+  m.digits = m.before_point;
+  if (i < text.size() && text[i] == '.') {
+    m.point = true;
+    ++i;
+    m.digits += take_digit_run(text, i, m);
+    // A second point is left over (reported by the caller), unless no digit came before it.
+    if (i < text.size() && text[i] == '.' && m.digits == 0) return err::real_two_points;
   }
+  return 0;
+}
 
+struct Exponent {
+  std::int64_t value = 0;       // saturated far beyond the table's range
+  bool digits_missing = false;  // a letter or a sign without a digit after it
+};
+
+// The exponent, when one follows: a letter with an optional sign, or a sign
+// alone, then digits.
+Exponent scan_exponent(std::string_view text, std::size_t& i) {
+  Exponent x;
+  const std::size_t n = text.size();
+  if (i >= n || !(is_exponent_letter(text[i]) || is_sign(text[i]))) return x;
+  bool negative = text[i] == '-';
+  if (is_exponent_letter(text[i++]) && i < n && is_sign(text[i])) negative = text[i++] == '-';
+  const std::size_t first_digit = i;
+  for (; i < n && is_digit(text[i]); ++i) {
+    if (x.value < exponent_saturation) x.value = x.value * 10 + (text[i] - '0');
+  }
+  x.digits_missing = i == first_digit;
+  if (negative) x.value = -x.value;
+  return x;
+}
+
+// D < 2^53 times 10^0: every integer below 2^53 is a double, and the
+// product in extended precision (at most two table multiplications for the
+// 18 − kept places that the padding adds and the powers take away again, each
+// within a relative 2^-64 of the exact one) lies far nearer to it than half a
+// double's spacing, so it rounds to exactly that integer, with no exception
+// that can trap. The integer is therefore taken at once; the table-driven
+// test of this conversion compares both ways on the cases where they could
+// part (the largest integers, the binade edges, points and exponents that
+// make an integer).
+constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
+
+// value = D * 10^e in extended precision, D padded to exactly 18 digits,
+// rounded to the target's precision (twice for a 32-bit target).
+RealResult to_binary(const Mantissa& m, std::int64_t scale, bool negative, bool single_precision) {
   const double signed_zero = negative ? -0.0 : 0.0;
-  if (kept == 0) return {0, signed_zero};
-  d *= decimal_shift[significant_digits - kept];  // D to 18 digits, exactly
+  if (m.kept == 0) return {0, signed_zero};
 
-  // value = D * 10^e, D holding exactly 18 digits.
-  std::int64_t e = scale - significant_digits;
-  if (!point) e -= implied_decimals;
-  // D is at least 10^17: beyond the table's range the value is either far
-  // too large for any target or far below the smallest denormal.
-  if (e > max_table_exponent) return {err::real_out_of_range, 0.0};
-  if (e < -max_table_exponent) return {0, signed_zero};
+  double result = 0.0;
+  if (scale == m.kept && m.d < exact_integer_limit) {
+    result = static_cast<double>(m.d);
+    if (negative) result = -result;
+  } else {
+    const std::uint64_t d = m.d * decimal_shift[significant_digits - m.kept];  // exactly
+    const std::int64_t e = scale - significant_digits;
+    // D is at least 10^17: beyond the table's range the value is either far
+    // too large for any target or far below the smallest denormal.
+    if (e > max_table_exponent) return {err::real_out_of_range, 0.0};
+    if (e < -max_table_exponent) return {0, signed_zero};
 
-  // D < 10^18 < 2^63: converted as a signed integer, without the unsigned one's correction.
-  ext v = times_power_of_ten(static_cast<ext>(static_cast<std::int64_t>(d)), static_cast<int>(e));
-  if (negative) v = -v;
-  const ext largest_double = static_cast<ext>(DBL_MAX);
-  if (v >= largest_double || v <= -largest_double) return {err::real_out_of_range, 0.0};
-  // Inside the range checked just above, neither rounding can overflow (and
-  // underflow passes silently), so nothing is left to wait for.
-  const double result = static_cast<double>(v);
+    // D < 10^18 < 2^63: converted as a signed integer, without the unsigned one's correction.
+    ext v = times_power_of_ten(static_cast<ext>(static_cast<std::int64_t>(d)), static_cast<int>(e));
+    if (negative) v = -v;
+    const ext largest_double = static_cast<ext>(DBL_MAX);
+    if (v >= largest_double || v <= -largest_double) return {err::real_out_of_range, 0.0};
+    // Inside the range checked just above, neither rounding can overflow (and
+    // underflow passes silently), so nothing is left to wait for.
+    result = static_cast<double>(v);
+  }
   if (!single_precision) return {0, result};
 
   if (result > static_cast<double>(FLT_MAX) || result < -static_cast<double>(FLT_MAX))
     return {err::real_out_of_range, 0.0};
   return {0, static_cast<double>(static_cast<float>(result))};
+}
+
+}  // namespace
+
+RealResult convert_real(std::string_view text, bool single_precision, int implied_decimals) {
+  if (text.size() > max_real_text) return {err::real_bad_form, 0.0};
+
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && is_sign(text[i])) negative = text[i++] == '-';
+  Mantissa m;
+  if (const int error = scan_mantissa(text, i, m); error != 0) return {error, 0.0};
+  const Exponent x = scan_exponent(text, i);
+  if (i < text.size()) return {err::real_bad_form, 0.0};
+
+  // No digit at all: zero, without a sign, whatever exponent follows.
+  if (m.digits == 0) return {0, 0.0};
+  if (x.digits_missing) return {err::real_bad_form, 0.0};
+
+  // The power of ten just above the first significant digit: the written
+  // point set back in place, the written exponent added, and without a
+  // written point the implied decimals of a fixed-width field taken off.
+  std::int64_t scale = static_cast<std::int64_t>(m.before_point) - m.leading_zeros + x.value;
+  if (!m.point) scale -= implied_decimals;
+  return to_binary(m, scale, negative, single_precision);
 }
 
 }  // namespace spectrum

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "spectrum/numbers/extended.h"
+#include "spectrum/numbers/powers_of_ten.h"
 #include "spectrum/runtime/error_numbers.h"
 
 namespace spectrum {
@@ -241,6 +243,67 @@ TEST(ConvertReal, SinglePrecisionTargets) {
             {"-1E-46", 0, -0.0},
         },
         true);
+}
+
+// An integer value below 2^53 is taken at once, without the multiplications
+// by the table's powers; the product of those multiplications, formed here
+// from the 18-digit D as the rule forms it, must round to the same double
+// (and the same float) for every such text: the largest integers, the edges
+// of binades, integers written with a point or an exponent, and their
+// neighbours at 2^53 and above, which take the multiplications.
+TEST(ConvertReal, IntegersAgreeWithTheTableProduct) {
+  struct Case {
+    std::string text;
+    std::string digits;  // the significant digits, at most 18
+    int scale;           // the power of ten just above the first of them
+  };
+  const std::vector<Case> cases = {
+      {"1", "1", 1},
+      {"7", "7", 1},
+      {"6344", "6344", 4},
+      {"-6344", "6344", 4},
+      {"000123", "123", 3},
+      {"1.0", "10", 1},
+      {"12.5E1", "125", 3},
+      {"1250E-1", "125", 3},
+      {"0.125E3", "125", 3},
+      {"-.5E1", "5", 1},
+      {"2.5+3", "25", 1 + 3},
+      {"16777216", "16777216", 8},
+      {"16777217", "16777217", 8},
+      {"16777219", "16777219", 8},
+      {"1099511627775", "1099511627775", 13},
+      {"1099511627776", "1099511627776", 13},
+      {"999999999999999", "999999999999999", 15},
+      {"123456789012345", "123456789012345", 15},
+      {"4503599627370495", "4503599627370495", 16},
+      {"4503599627370496", "4503599627370496", 16},
+      {"4503599627370497", "4503599627370497", 16},
+      {"8.999999999999999E15", "8999999999999999", 16},
+      {"9007199254740991", "9007199254740991", 16},
+      {"-9007199254740991", "9007199254740991", 16},
+      {"9007199254740992", "9007199254740992", 16},
+      {"9007199254740993", "9007199254740993", 16},
+      {"99999999999999999", "99999999999999999", 17},
+      {"123456789012345678", "123456789012345678", 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::uint64_t d = 0;
+    for (char digit : c.digits) d = d * 10 + static_cast<std::uint64_t>(digit - '0');
+    for (std::size_t k = c.digits.size(); k < 18; ++k) d *= 10;
+    ext product = times_power_of_ten(static_cast<ext>(static_cast<std::int64_t>(d)), c.scale - 18);
+    if (c.text[0] == '-') product = -product;
+    const double expected = static_cast<double>(product);
+    const RealResult as_double = convert_real(c.text, false);
+    EXPECT_EQ(as_double.error, 0);
+    EXPECT_EQ(std::memcmp(&as_double.value, &expected, sizeof expected), 0)
+        << as_double.value << " against " << expected;
+    const double expected_single = static_cast<double>(static_cast<float>(expected));
+    const RealResult as_single = convert_real(c.text, true);
+    EXPECT_EQ(as_single.error, 0);
+    EXPECT_EQ(as_single.value, expected_single);
+  }
 }
 
 }  // namespace
