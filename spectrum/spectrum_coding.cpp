@@ -7,14 +7,6 @@
 
 namespace spectrum::coding {
 
-void encode_value(std::int32_t V, std::span<std::uint8_t, 4> b) {
-  const std::uint32_t u = static_cast<std::uint32_t>(V);
-  b[0] = static_cast<std::uint8_t>(u >> 16);
-  b[1] = static_cast<std::uint8_t>(u >> 24);
-  b[2] = static_cast<std::uint8_t>(u);
-  b[3] = static_cast<std::uint8_t>(u >> 8);
-}
-
 ext power_of_two(int e) { return std::ldexp(1.0L, e); }
 
 float scale_for(std::int16_t YEXP) {

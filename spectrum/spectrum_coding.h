@@ -27,7 +27,7 @@ inline constexpr Field resolution_fields[] = {real(4, 1), integer(1)};
 
 // A value integer is stored high 16-bit half first, each half little-endian:
 // file bytes b0 b1 b2 b3 give V = b1*2^24 + b0*2^16 + b3*2^8 + b2 (signed).
-// (Defined here so that the reading loop decodes without a call.)
+// (Defined here so that the reading and writing loops code without a call.)
 inline std::int32_t decode_value(std::span<const std::uint8_t, 4> b) {
   if constexpr (std::endian::native == std::endian::little) {
     // Loaded as one little-endian word b0 b1 b2 b3, V is that word with its
@@ -40,7 +40,19 @@ inline std::int32_t decode_value(std::span<const std::uint8_t, 4> b) {
                           (static_cast<std::uint32_t>(b[3]) << 8) | static_cast<std::uint32_t>(b[2]);
   return static_cast<std::int32_t>(u);
 }
-void encode_value(std::int32_t V, std::span<std::uint8_t, 4> bytes);
+inline void encode_value(std::int32_t V, std::span<std::uint8_t, 4> b) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Stored as one little-endian word: V with its halves swapped.
+    const std::uint32_t word = std::rotl(static_cast<std::uint32_t>(V), 16);
+    std::memcpy(b.data(), &word, 4);
+  } else {
+    const auto u = static_cast<std::uint32_t>(V);
+    b[0] = static_cast<std::uint8_t>(u >> 16);
+    b[1] = static_cast<std::uint8_t>(u >> 24);
+    b[2] = static_cast<std::uint8_t>(u);
+    b[3] = static_cast<std::uint8_t>(u >> 8);
+  }
+}
 
 // 2^e exactly, in extended precision (for e inside the extended range).
 ext power_of_two(int e);

@@ -21,14 +21,6 @@ void write(Runtime& rt, const std::uint8_t* bytes, std::size_t count) {
   rt.write_bytes(writer_unit, bytes, count);
 }
 
-// A value's four bytes as the coding lays them out: the high half first,
-// each half low byte first.
-static_assert(std::endian::native == std::endian::little);
-inline void put_coded(std::int32_t V, std::uint8_t* b) {
-  const std::uint32_t coded = std::rotl(static_cast<std::uint32_t>(V), 16);
-  std::memcpy(b, &coded, sizeof coded);
-}
-
 }  // namespace
 
 void MINMAX(const SpectrumValues& YVAL, std::int16_t I1, std::int16_t I2, float& YMAX, float& YMIN) {
@@ -45,23 +37,24 @@ void MINMAX(const SpectrumValues& YVAL, std::int16_t I1, std::int16_t I2, float&
   }
 }
 
-void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, const std::int16_t& NPOINT,
-             const float& FIRSTX, const float& LASTX, const std::uint8_t& XUNIT, const std::uint8_t& YUNIT,
-             const float& RESOL, const Memo& MEMO, std::int16_t& ISTAT) {
-  ISTAT = 0;
-  // The record holds no more than MAXPTS values; refused before the file is
-  // touched.
+namespace {
+
+// Refuses a record of more than MAXPTS values before the file is touched,
+// connects the file and writes the two marks that open it.
+void open_file(Runtime& rt, const Text<12>& FNAME, std::int16_t NPOINT) {
   if (NPOINT > MAXPTS) {
     rt.refuse(coding::about_file("SCWRITE: MORE THAN 16384 POINTS FOR SPECTRUM FILE", view(FNAME)));
   }
-
   if (rt.connect(writer_unit, view(FNAME), Kind::Stream, OnError::HandBack) != 0) {
     rt.stop_failed("ERROR OPENING SPECTRUM FILE IN SCWRITE");
   }
-
   const std::uint8_t marks[2] = {0x00, 0x4D};
   write(rt, marks, sizeof marks);
+}
 
+// The largest magnitude among the values, which ends the run unless it is
+// above zero and finite.
+float largest_magnitude(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, std::int16_t NPOINT) {
   float YMAX = 0.0f;
   float YMIN = 0.0f;
   MINMAX(YVAL, 1, NPOINT, YMAX, YMIN);
@@ -76,8 +69,13 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
     truncate_to_int32(BIG);
     rt.refuse(coding::about_file("SCWRITE: A VALUE THAT IS NOT FINITE FOR SPECTRUM FILE", view(FNAME)));
   }
-  const std::int16_t YEXP = coding::exponent_for(BIG);
+  return BIG;
+}
 
+// The rest of the header after the marks: YEXP, the point count, the axis,
+// the units, the time stamp, the resolution text and the memo.
+void write_header(Runtime& rt, std::int16_t YEXP, std::int16_t NPOINT, const float& FIRSTX, const float& LASTX,
+                  std::uint8_t XUNIT, std::uint8_t YUNIT, float RESOL, const Memo& MEMO) {
   std::uint8_t block[16];
   coding::put_int16(YEXP, block);
   coding::put_float(static_cast<float>(NPOINT), block + 2);
@@ -106,14 +104,15 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
   std::memcpy(rest, resolution.data(), resolution.size());
   std::memcpy(rest + 8 + 32, MEMO.data(), MEMO.size());
   write(rt, rest, sizeof rest);
+}
 
-  // Overflows (YEXP below -95) here, after the header and before any value.
-  const float SCALE = coding::scale_for(YEXP);
-  // The coded values go out in chunks. Coding a value can trap (a value that
-  // is not a number, or one beyond the scale), and the run then ends with
-  // every value before it written: so the chunk is written out before such a
-  // value is coded. A failed write is reported by the connection's buffer
-  // flush, which comes at the same bytes however they are handed over.
+// Codes and writes the values, a chunk at a time. Coding a value can trap (a
+// value that is not a number, or one beyond the scale), and the run then
+// ends with every value before it written: so the chunk is written out
+// before such a value is coded. A failed write is reported by the
+// connection's buffer flush, which comes at the same bytes however they are
+// handed over.
+void write_values(Runtime& rt, const SpectrumValues& YVAL, std::int16_t NPOINT, float SCALE) {
   std::uint8_t chunk[4096];
   std::size_t filled = 0;
   const auto write_chunk = [&] {
@@ -133,12 +132,27 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
       write_chunk();
       product = coding::scaled_product(y, SCALE);
     }
-    put_coded(truncate_double_to_int32(product), chunk + filled);
+    coding::encode_value(truncate_double_to_int32(product),
+                         std::span<std::uint8_t, coding::value_bytes>(chunk + filled, coding::value_bytes));
     filled += coding::value_bytes;
     if (filled == sizeof chunk) write_chunk();
   }
   write_chunk();
+}
 
+}  // namespace
+
+void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, const std::int16_t& NPOINT,
+             const float& FIRSTX, const float& LASTX, const std::uint8_t& XUNIT, const std::uint8_t& YUNIT,
+             const float& RESOL, const Memo& MEMO, std::int16_t& ISTAT) {
+  ISTAT = 0;
+  open_file(rt, FNAME, NPOINT);
+  const float BIG = largest_magnitude(rt, FNAME, YVAL, NPOINT);
+  const std::int16_t YEXP = coding::exponent_for(BIG);
+  write_header(rt, YEXP, NPOINT, FIRSTX, LASTX, XUNIT, YUNIT, RESOL, MEMO);
+  // Overflows (YEXP below -95) here, after the header and before any value.
+  const float SCALE = coding::scale_for(YEXP);
+  write_values(rt, YVAL, NPOINT, SCALE);
   rt.close(writer_unit);
 }
 
