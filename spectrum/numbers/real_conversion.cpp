@@ -1,6 +1,8 @@
 #include "spectrum/numbers/real_conversion.h"
 
+#include <bit>
 #include <cfloat>
+#include <cstring>
 #include <cstdint>
 
 #include "spectrum/runtime/error_numbers.h"
@@ -112,51 +114,84 @@ struct Mantissa {
   int before_point = 0;     // the digits written before the point
   int leading_zeros = 0;    // the zeros before the first significant digit
   bool point = false;
+  int error = 0;            // 0, or a second point with no digit before it
 };
 
-// Takes a run of digits from text[i]: the zeros before the first significant
-// digit, which are not kept, then every digit, of which the first 18
-// significant ones go into D and the rest are dropped, not rounded.
-// Returns the number of digits in the run.
-int take_digit_run(std::string_view text, std::size_t& i, Mantissa& m) {
-  // Worked on in locals: stores through m could alias the text's characters.
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  const std::size_t start = i;
-  std::size_t at = i;
-  if (m.kept == 0) {
-    while (at < n && p[at] == '0') ++at;
-    m.leading_zeros += static_cast<int>(at - start);
-  }
-  std::uint64_t d = m.d;
-  int kept = m.kept;
-  for (; at < n; ++at) {
-    const unsigned digit = static_cast<unsigned char>(p[at]) - static_cast<unsigned>('0');
-    if (digit > 9) break;
-    if (kept < significant_digits) {
-      d = d * 10 + digit;
-      ++kept;
-    }
-  }
-  m.d = d;
-  m.kept = kept;
-  i = at;
-  return static_cast<int>(at - start);
+// Four characters, the first in the lowest byte: whether each is a digit
+// (its high half 3, and its low half at most 9, so that adding 6 leaves the
+// high half as it is), and the number they write.
+static_assert(std::endian::native == std::endian::little, "the first character is the lowest byte");
+inline bool four_digits(std::uint32_t four) {
+  return ((four & 0xF0F0F0F0u) | (((four + 0x06060606u) & 0xF0F0F0F0u) >> 4)) == 0x33333333u;
+}
+inline std::uint32_t value_of_four_digits(std::uint32_t four) {
+  std::uint32_t v = four - 0x30303030u;  // the digits d0 d1 d2 d3, one a byte
+  v = v * 10 + (v >> 8);                 // bytes 0 and 2: 10 d0 + d1 and 10 d2 + d3
+  return ((v & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;  // 100 (10 d0 + d1) + (10 d2 + d3)
 }
 
-// The mantissa: digits with at most one point anywhere among them. Returns
-// 0 or the error of a second point with no digit before it.
-int scan_mantissa(std::string_view text, std::size_t& i, Mantissa& m) {
-  m.before_point = take_digit_run(text, i, m);
-  m.digits = m.before_point;
-  if (i < text.size() && text[i] == '.') {
-    m.point = true;
-    ++i;
-    m.digits += take_digit_run(text, i, m);
-    // A second point is left over (reported by the caller), unless no digit came before it.
-    if (i < text.size() && text[i] == '.' && m.digits == 0) return err::real_two_points;
+// A run of digits as the mantissa takes it.
+struct DigitRun {
+  const char* after;     // the first character after the run
+  std::uint64_t value;   // the digits kept, as an integer
+  int kept;              // how many were kept
+  int zeros;             // the zeros skipped before the first significant digit
+};
+
+// Takes the run of digits at p in three stretches: when no significant digit
+// has come yet, the zeros before the first one, which are not kept; then up
+// to room digits, which are kept, four at a time while four are there; then
+// the rest, which are dropped, not rounded.
+inline DigitRun take_digit_run(const char* p, const char* const end, int room, bool skip_zeros) {
+  const char* const start = p;
+  if (skip_zeros) {
+    while (p != end && *p == '0') ++p;
   }
-  return 0;
+  const int zeros = static_cast<int>(p - start);
+  const char* const first_kept = p;
+  const char* const limit = end - p > room ? p + room : end;
+  std::uint64_t value = 0;
+  while (limit - p >= 4) {
+    std::uint32_t four;
+    std::memcpy(&four, p, sizeof four);
+    if (!four_digits(four)) break;
+    value = value * 10000 + value_of_four_digits(four);
+    p += 4;
+  }
+  for (; p != limit; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  const int kept = static_cast<int>(p - first_kept);
+  while (p != end && is_digit(*p)) ++p;
+  return {p, value, kept, zeros};
+}
+
+// The mantissa from p on: digits with at most one point anywhere among them.
+// A second point is left over (reported by the caller), unless no digit came
+// before it.
+Mantissa scan_mantissa(const char*& p, const char* const end) {
+  Mantissa m;
+  const DigitRun before = take_digit_run(p, end, significant_digits, true);
+  m.before_point = static_cast<int>(before.after - p);
+  m.digits = m.before_point;
+  m.d = before.value;
+  m.kept = before.kept;
+  m.leading_zeros = before.zeros;
+  p = before.after;
+  if (p != end && *p == '.') {
+    m.point = true;
+    ++p;
+    const DigitRun after = take_digit_run(p, end, significant_digits - m.kept, m.kept == 0);
+    m.digits += static_cast<int>(after.after - p);
+    m.d = m.d * decimal_shift[after.kept] + after.value;
+    m.kept += after.kept;
+    m.leading_zeros += after.zeros;
+    p = after.after;
+    if (p != end && *p == '.' && m.digits == 0) m.error = err::real_two_points;
+  }
+  return m;
 }
 
 struct Exponent {
@@ -164,19 +199,18 @@ struct Exponent {
   bool digits_missing = false;  // a letter or a sign without a digit after it
 };
 
-// The exponent, when one follows: a letter with an optional sign, or a sign
-// alone, then digits.
-Exponent scan_exponent(std::string_view text, std::size_t& i) {
+// The exponent from p on, when one follows: a letter with an optional sign,
+// or a sign alone, then digits.
+Exponent scan_exponent(const char*& p, const char* const end) {
   Exponent x;
-  const std::size_t n = text.size();
-  if (i >= n || !(is_exponent_letter(text[i]) || is_sign(text[i]))) return x;
-  bool negative = text[i] == '-';
-  if (is_exponent_letter(text[i++]) && i < n && is_sign(text[i])) negative = text[i++] == '-';
-  const std::size_t first_digit = i;
-  for (; i < n && is_digit(text[i]); ++i) {
-    if (x.value < exponent_saturation) x.value = x.value * 10 + (text[i] - '0');
+  if (p == end || !(is_exponent_letter(*p) || is_sign(*p))) return x;
+  bool negative = *p == '-';
+  if (is_exponent_letter(*p++) && p != end && is_sign(*p)) negative = *p++ == '-';
+  const char* const first_digit = p;
+  for (; p != end && is_digit(*p); ++p) {
+    if (x.value < exponent_saturation) x.value = x.value * 10 + (*p - '0');
   }
-  x.digits_missing = i == first_digit;
+  x.digits_missing = p == first_digit;
   if (negative) x.value = -x.value;
   return x;
 }
@@ -231,13 +265,14 @@ RealResult to_binary(const Mantissa& m, std::int64_t scale, bool negative, bool 
 RealResult convert_real(std::string_view text, bool single_precision, int implied_decimals) {
   if (text.size() > max_real_text) return {err::real_bad_form, 0.0};
 
-  std::size_t i = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
   bool negative = false;
-  if (i < text.size() && is_sign(text[i])) negative = text[i++] == '-';
-  Mantissa m;
-  if (const int error = scan_mantissa(text, i, m); error != 0) return {error, 0.0};
-  const Exponent x = scan_exponent(text, i);
-  if (i < text.size()) return {err::real_bad_form, 0.0};
+  if (p != end && is_sign(*p)) negative = *p++ == '-';
+  const Mantissa m = scan_mantissa(p, end);
+  if (m.error != 0) return {m.error, 0.0};
+  const Exponent x = scan_exponent(p, end);
+  if (p != end) return {err::real_bad_form, 0.0};
 
   // No digit at all: zero, without a sign, whatever exponent follows.
   if (m.digits == 0) return {0, 0.0};

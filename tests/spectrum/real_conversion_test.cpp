@@ -245,6 +245,34 @@ TEST(ConvertReal, SinglePrecisionTargets) {
         true);
 }
 
+// Digits are taken four at a time while four are there: a character that
+// is not a digit at any place of such a block, including those right next to
+// the digits in the character set and bytes that would carry, ends the
+// digits there, as taking them one by one would.
+TEST(ConvertReal, DigitsInBlocksOfFour) {
+  check({
+            {"1234", 0, 1234.0},
+            {"12345678", 0, 12345678.0},
+            {"123456789", 0, 123456789.0},
+            {"0001234", 0, 1234.0},
+            {"1234.5678", 0, 1234.5678},
+            {"1234E2", 0, 123400.0},
+            {"1234+2", 0, 123400.0},
+            {"/234", err::real_bad_form, 0},
+            {"1:34", err::real_bad_form, 0},
+            {"12/4", err::real_bad_form, 0},
+            {"123:", err::real_bad_form, 0},
+            {"9999", 0, 9999.0},
+            {"0000", 0, 0.0},
+            {"1\x7f" "34", err::real_bad_form, 0},
+            {"12\xfa" "4", err::real_bad_form, 0},
+            {"1\xff" "99", err::real_bad_form, 0},
+            {"\xf9" "999", err::real_bad_form, 0},
+            {"12349999999999999999", 0, 12349999999999999000.0},
+        },
+        false);
+}
+
 // An integer value below 2^53 is taken at once, without the multiplications
 // by the table's powers; the product of those multiplications, formed here
 // from the 18-digit D as the rule forms it, must round to the same double
