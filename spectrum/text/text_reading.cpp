@@ -13,7 +13,8 @@ namespace spectrum {
 namespace {
 
 // Walks the variables of a target list one by one, array stretches element
-// by element.
+// by element. The current variable's kind and place are held as it moves, so
+// that a stretch costs a step of a pointer per element.
 class TargetCursor {
  public:
   explicit TargetCursor(Targets targets)
@@ -21,40 +22,49 @@ class TargetCursor {
     settle();
   }
 
-  bool done() const { return at_ == end_; }
-  Target::Kind kind() const { return at_->kind; }
+  bool done() const { return left_ == 0; }
+  Target::Kind kind() const { return kind_; }
   std::size_t text_length() const { return at_->length; }
-
-  void* element() const {
-    char* base = static_cast<char*>(at_->first);
-    switch (at_->kind) {
-      case Target::Kind::Int32: return base + element_ * sizeof(std::int32_t);
-      case Target::Kind::Real64: return base + element_ * sizeof(double);
-      case Target::Kind::Real32: return base + element_ * sizeof(float);
-      case Target::Kind::Text: break;
-    }
-    return base + element_ * at_->length;
-  }
+  void* element() const { return element_; }
 
   void advance() {
-    ++element_;
     // Within an array stretch the target stays the same.
-    if (element_ < at_->count) return;
+    element_ += stride_;
+    if (--left_ != 0) return;
+    ++at_;
     settle();
   }
 
  private:
-  // Passes over exhausted (or empty) targets.
-  void settle() {
-    while (at_ != end_ && element_ >= at_->count) {
-      ++at_;
-      element_ = 0;
+  static std::size_t size_of(const Target& t) {
+    switch (t.kind) {
+      case Target::Kind::Int32: return sizeof(std::int32_t);
+      case Target::Kind::Real64: return sizeof(double);
+      case Target::Kind::Real32: return sizeof(float);
+      case Target::Kind::Text: break;
     }
+    return t.length;
+  }
+
+  // Passes over empty targets to the next variable, if any.
+  void settle() {
+    while (at_ != end_ && at_->count == 0) ++at_;
+    if (at_ == end_) {
+      left_ = 0;
+      return;
+    }
+    kind_ = at_->kind;
+    element_ = static_cast<char*>(at_->first);
+    stride_ = size_of(*at_);
+    left_ = at_->count;
   }
 
   const Target* at_;   // the current target
   const Target* end_;
-  std::size_t element_ = 0;
+  Target::Kind kind_ = Target::Kind::Text;
+  char* element_ = nullptr;  // the current variable
+  std::size_t stride_ = 0;
+  std::size_t left_ = 0;     // variables left in the current target, the current one included
 };
 
 bool is_number(Target::Kind k) { return k != Target::Kind::Text; }
@@ -69,7 +79,7 @@ void store_text(void* where, std::size_t length, std::string_view value) {
 
 // Converts a number text for the cursor's current target and stores it; the
 // target is untouched when the conversion fails.
-int store_number(const TargetCursor& at, std::string_view text, int implied_decimals) {
+inline int store_number(const TargetCursor& at, std::string_view text, int implied_decimals) {
   switch (at.kind()) {
     case Target::Kind::Int32: {
       const IntegerResult r = convert_integer(text);
@@ -178,8 +188,7 @@ struct FreeValue {
   std::string text;
   bool too_long = false;  // an unquoted text beyond the collecting buffer
 
-  std::string_view chars() const { return kind == Kind::Unquoted ? unquoted : std::string_view(text); }
-  bool null() const { return chars().empty() && !too_long; }
+  bool null() const { return kind == Kind::Unquoted ? unquoted.empty() && !too_long : text.empty(); }
   void reset() {
     kind = Kind::Unquoted;
     unquoted = {};
