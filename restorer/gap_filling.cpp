@@ -42,29 +42,22 @@ void bring_to_step(CubeTable& cubes, std::int32_t n, Power pow) {
   cubes.pow = pow;
 }
 
-}  // namespace
-
-void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
-            const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow) {
-  const std::int32_t n = STEP[idx(IREG)];
-  // Every step of a job that region_problem accepts fits the table: its
-  // last kept position, at least one step beyond position 1, lies within
-  // MAXPTS. A step of 1 has no inner point and needs no table.
-  if (n > max_step) std::abort();
-  if (n >= 2) bring_to_step(cubes, n, pow);
-
+// The inner points s + 1 .. s + n − 1 of a segment of step n from the
+// support values p1 .. p4, with t and t³ from the table, which holds step n
+// whenever n is at least 2.
+void fill_segment(WorkSpan YWORK, double y1, double y2, double y3, double y4, std::int32_t s,
+                  std::int32_t n, const CubeTable& cubes) {
   // The coefficients and the points are rounded as they are stored; an
   // overflow of any of them is raised by the next operation of the
   // coprocessor (the next coefficient or point), and the wait at the end
   // raises one of the last, so the segment's fill ends the run at the value
-  // that overflowed, before SPLSEG returns.
-  const ext p1 = YSUP[0], p2 = YSUP[1], p3 = YSUP[2], p4 = YSUP[3];
+  // that overflowed, before the fill returns.
+  const ext p1 = y1, p2 = y2, p3 = y3, p4 = y4;
   const double m1 = round_to_double((p3 - p1) / 2.0L);
   const double m2 = round_to_double((p4 - p2) / 2.0L);
   const double a = round_to_double(((2.0L * p2 - 2.0L * p3) + m1) + m2);
   const double b = round_to_double(((3.0L * p3 - 3.0L * p2) - 2.0L * static_cast<ext>(m1)) - m2);
   if (n >= 2) {
-    const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
     const ext* ts = cubes.t.data();
     const ext* cube = cubes.t_cubed.data();
     for (std::int32_t j = 1; j <= n - 1; ++j) {
@@ -78,6 +71,25 @@ void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t
   spectrum::fp_wait();
 }
 
+// Makes the table ready for segments of step n.
+void prepare_step(CubeTable& cubes, std::int32_t n, Power pow) {
+  // Every step of a job that region_problem accepts fits the table: its
+  // last kept position, at least one step beyond position 1, lies within
+  // MAXPTS. A step of 1 has no inner point and needs no table.
+  if (n > max_step) std::abort();
+  if (n >= 2) bring_to_step(cubes, n, pow);
+}
+
+}  // namespace
+
+void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
+            const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow) {
+  const std::int32_t n = STEP[idx(IREG)];
+  prepare_step(cubes, n, pow);
+  const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
+  fill_segment(YWORK, YSUP[0], YSUP[1], YSUP[2], YSUP[3], s, n, cubes);
+}
+
 void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {
   for (std::int32_t i = 1; i <= r.NREG; ++i) {
     const std::int32_t npts = r.NPTS[idx(i)];
@@ -88,15 +100,21 @@ void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow
     // for it, which makes the starting slope (p3 − p2) / 2. A later region's
     // value one step before its first is the previous region's last.
     const std::int32_t before = (i == 1) ? 1 : r.LAST[idx(i - 1)];
-    load_support(YWORK, s.YSUP, before, first, wrap_add(first, step),
-                 wrap_add(first, wrap_mul(2, step)));
+    // Each segment k is SPLSEG(YWORK, YSUP, i, k, STEP, FIRST): the region's
+    // step and its table are the same for all of them, and the support
+    // values move on by one kept value from one segment to the next.
+    prepare_step(s.cubes, step, pow);
+    double y1 = at(YWORK, before);
+    double y2 = at(YWORK, first);
+    double y3 = at(YWORK, wrap_add(first, step));
+    double y4 = at(YWORK, wrap_add(first, wrap_mul(2, step)));
     for (std::int32_t k = 1; k <= npts - 2; ++k) {
-      SPLSEG(YWORK, s.YSUP, i, k, r.STEP, r.FIRST, s.cubes, pow);
+      fill_segment(YWORK, y1, y2, y3, y4, wrap_add(first, wrap_mul(k - 1, step)), step, s.cubes);
       if (k < npts - 2) {
-        s.YSUP[0] = s.YSUP[1];
-        s.YSUP[1] = s.YSUP[2];
-        s.YSUP[2] = s.YSUP[3];
-        s.YSUP[3] = at(YWORK, wrap_add(first, wrap_mul(k + 2, step)));
+        y1 = y2;
+        y2 = y3;
+        y3 = y4;
+        y4 = at(YWORK, wrap_add(first, wrap_mul(k + 2, step)));
       }
     }
   }
