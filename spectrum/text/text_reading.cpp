@@ -110,6 +110,13 @@ inline int store_number(const TargetCursor& at, std::string_view text, int impli
 
 constexpr int line_end = -1;
 
+// The storage of the records of free-form reads. A read fetches its first
+// record before it looks at any character, so nothing that an earlier read
+// left here is ever seen: only the storage is kept from one read to the
+// next, so that a read of a table row allocates nothing. (Reads never run
+// inside one another.)
+thread_local std::string free_form_record;
+
 // Characters of consecutive records, the end of each record showing as one
 // line-end mark. The next record is fetched only when a character is needed,
 // so a value that its line end finished leaves the channel before the next line.
@@ -159,7 +166,7 @@ class CharSource {
 
  private:
   TextChannel& channel_;
-  std::string record_;
+  std::string& record_ = free_form_record;
   std::size_t pos_ = 0;
   bool have_ = false;
 };
