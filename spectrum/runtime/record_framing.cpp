@@ -40,7 +40,7 @@ std::size_t plain_run(const char* run, std::size_t available) {
 
 }  // namespace
 
-int InputWindow::want(ByteSource& source, std::size_t n) {
+int InputWindow::fetch_more(ByteSource& source, std::size_t n) {
   while (available() < n) {
     // The unread bytes move to the front; each fetch asks for at least a
     // chunk, or for all that is still missing.
@@ -100,6 +100,11 @@ int read_text_record(InputWindow& window, ByteSource& source, std::string& data)
       if (!hidden) data.append(run, n);
       window.consume(n);
       any = true;
+      // The usual line end, CR LF, right after the run: the line is done.
+      if (window.available() >= 2 && window.at(0) == '\r' && window.at(1) == '\n') {
+        window.consume(2);
+        return 0;
+      }
       continue;
     }
     window.consume(1);

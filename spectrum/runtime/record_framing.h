@@ -24,7 +24,7 @@ class InputWindow {
 
   // Makes at least n unread bytes available, unless the source ends first.
   // Returns 0, or the source's errno value.
-  int want(ByteSource& source, std::size_t n);
+  int want(ByteSource& source, std::size_t n) { return available() >= n ? 0 : fetch_more(source, n); }
   std::size_t available() const { return size_ - start_; }
   char at(std::size_t i) const { return bytes_[start_ + i]; }
   // The unread bytes, available() of them.
@@ -39,6 +39,9 @@ class InputWindow {
   void reset();
 
  private:
+  // want's fetching, for when fewer than n bytes are there.
+  int fetch_more(ByteSource& source, std::size_t n);
+
   // bytes_[start_, size_) are unread; the storage is kept from one fetch to
   // the next (and grows only for a request larger than a chunk), so a fetch
   // costs no allocation and no clearing.
