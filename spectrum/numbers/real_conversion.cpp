@@ -185,7 +185,8 @@ Mantissa scan_mantissa(const char*& p, const char* const end) {
     ++p;
     const DigitRun after = take_digit_run(p, end, significant_digits - m.kept, m.kept == 0);
     m.digits += static_cast<int>(after.after - p);
-    m.d = m.d * decimal_shift[after.kept] + after.value;
+    // With digits kept before the point, at most 17 more can follow them.
+    m.d = m.kept == 0 ? after.value : m.d * decimal_shift[after.kept] + after.value;
     m.kept += after.kept;
     m.leading_zeros += after.zeros;
     p = after.after;
