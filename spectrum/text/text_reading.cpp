@@ -148,7 +148,7 @@ class CharSource {
   // The character next() has just given (a character of the record, not a
   // line end) and the rest of the record after it, and taking n more
   // characters as next() would.
-  std::string_view last_and_rest() const { return std::string_view(record_).substr(pos_ - 1); }
+  std::string_view last_and_rest() const { return {record_.data() + pos_ - 1, record_.size() - pos_ + 1}; }
   void skip(std::size_t n) { pos_ += n; }
 
   // Takes the next character as next() would when it is a blank, a tab or
@@ -233,18 +233,19 @@ class FreeFormReader {
     for (;;) {
       int c = 0;
       if (const int status = source_.next(c); status != 0) return status;
-      const bool empty = value_.unquoted.empty() && !value_.too_long;
+      // Looked at only where it matters: the characters of a value's run do not need it.
+      const auto empty = [this] { return value_.unquoted.empty() && !value_.too_long; };
       switch (c) {
         case ' ':
         case '\t':
         case line_end:
           // A line end counts as a blank.
-          if (empty && owed_ == 0) continue;
+          if (empty() && owed_ == 0) continue;
           separator_ = Separator::Blank;
           return 0;
         case ',':
           // A comma with blanks around it is one separator.
-          if (empty && owed_ == 0 && separator_ == Separator::Blank) {
+          if (empty() && owed_ == 0 && separator_ == Separator::Blank) {
             separator_ = Separator::Comma;
             continue;
           }
@@ -257,10 +258,10 @@ class FreeFormReader {
           if (const int status = take_repeat_count(); status != 0) return status;
           continue;
         case '\'':
-          if (empty) return read_quoted();
+          if (empty()) return read_quoted();
           break;
         case '(':
-          if (empty) return read_parenthesised();
+          if (empty()) return read_parenthesised();
           break;
         default:
           break;
