@@ -102,10 +102,6 @@ constexpr std::uint64_t decimal_shift[significant_digits] = {
     100000000000000000u,
 };
 
-}  // namespace
-
-namespace {
-
 // The mantissa of a real-number text as the value needs it.
 struct Mantissa {
   std::uint64_t d = 0;      // the significant digits kept, as an integer
@@ -222,9 +218,10 @@ Exponent scan_exponent(const char*& p, const char* const end) {
 // within a relative 2^-64 of the exact one) lies far nearer to it than half a
 // double's spacing, so it rounds to exactly that integer, with no exception
 // that can trap. The integer is therefore taken at once; the table-driven
-// test of this conversion compares both ways on the cases where they could
-// part (the largest integers, the binade edges, points and exponents that
-// make an integer).
+// test ConvertReal.IntegersAgreeWithTheTableProduct compares both ways on the
+// cases where they could part (the largest integers, the binade edges,
+// points and exponents that make an integer). The run rounds to nearest, as
+// the conversion rule asks.
 constexpr std::uint64_t exact_integer_limit = std::uint64_t{1} << 53;
 
 // value = D * 10^e in extended precision, D padded to exactly 18 digits,
