@@ -14,9 +14,8 @@ namespace {
 double& at(WorkSpan y, std::int32_t p) { return y[static_cast<std::size_t>(p - 1)]; }
 std::size_t idx(std::int32_t j) { return static_cast<std::size_t>(j - 1); }
 
-// Loads p1 .. p4 from the four positions given. For a segment of step N from
-// S to S + N they are S − N, S, S + N and S + 2N, but for region 1's first
-// segment, which takes p1 from position 1, its start, again.
+// Loads p1 .. p4 of a border fill from the four positions given: for a
+// segment of step N from S to S + N, S − N, S, S + N and S + 2N.
 void load_support(WorkSpan y, Support& ysup, std::int32_t before, std::int32_t start,
                   std::int32_t end, std::int32_t beyond) {
   ysup[0] = at(y, before);
@@ -25,13 +24,9 @@ void load_support(WorkSpan y, Support& ysup, std::int32_t before, std::int32_t s
   ysup[3] = at(y, beyond);
 }
 
-}  // namespace
-
-namespace {
-
-// Brings the table to step n (at least 2): the same t and the same power as
-// a segment computing its own would take. t³ for t in (0, 1) never fails,
-// so computing them ahead changes nothing else.
+// Brings the table to step n (at least 2): t = j / n and t³ = pow(t, 3), as
+// each point of a segment takes them. t³ for t in (0, 1) never fails, so
+// computing them ahead changes nothing else.
 void bring_to_step(CubeTable& cubes, std::int32_t n, Power pow) {
   if (cubes.N == n && cubes.pow == pow) return;
   for (std::int32_t j = 1; j <= n - 1; ++j) {

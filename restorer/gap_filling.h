@@ -22,8 +22,8 @@ inline constexpr std::int32_t max_step = spectrum::MAXPTS - 1;
 
 // t = j / N and t³ for j = 1 .. N − 1, in extended precision, for one step
 // N: every segment of a step needs the same values, so they are computed once
-// per change of step (with the same power function, so they are the very
-// values a segment would compute itself). t[j - 1] and t_cubed[j - 1] are for j.
+// per change of step, t³ with the power function the fill is handed.
+// t[j - 1] and t_cubed[j - 1] are for j.
 struct CubeTable {
   std::int32_t N = 0;  // 0: nothing computed yet
   Power pow = nullptr;
@@ -31,9 +31,9 @@ struct CubeTable {
   std::array<ext, max_step - 1> t_cubed{};
 };
 
-// Storage of the gap filling that lives for the whole run: the support values,
-// the start positions that the border fills hand to SPLSEG and the table of
-// t³ for the step in use.
+// Storage of the gap filling that lives for the whole run: the support values
+// and the start positions that the border fills hand to SPLSEG, and the table
+// of t and t³ for the step in use.
 struct GapFillStorage {
   Support YSUP{};
   RegionInts BSTART{};
