@@ -41,69 +41,31 @@ namespace detail {
   }
 }
 
-// An integer's text before it is written: its magnitude, its digit count,
-// the digits shown (leading zeros included) and the length with the sign.
-struct IntegerText {
-  std::uint64_t magnitude = 0;
-  bool negative = false;
-  int count = 0;
-  int digits = 0;
-  int length = 0;
-};
+// Ten to the powers 0 to 19: the least magnitude of each digit count.
+inline constexpr std::uint64_t tens[] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL, 10000000000000000000ULL};
 
-[[gnu::always_inline]] inline IntegerText lay_out_integer(std::int64_t v, int min_digits) {
-  IntegerText t;
-  // In unsigned arithmetic, so that the most negative value has one too.
-  t.magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  t.negative = v < 0;
-  const std::uint64_t m = t.magnitude;
-  if (m < 100000000) {
-    // Every table value: the count without a loop.
-    t.count = m < 10000 ? (m < 100 ? (m < 10 ? 1 : 2) : (m < 1000 ? 3 : 4))
-                        : (m < 1000000 ? (m < 100000 ? 5 : 6) : (m < 10000000 ? 7 : 8));
-  } else {
-    t.count = 9;
-    for (std::uint64_t ten = 1000000000; t.count < 20 && m >= ten; ten *= 10) ++t.count;
+// The digits of m written leftwards, ending just before end; returns the
+// first. Each pair goes in as one two-byte copy; in 32 bits when m fits,
+// which divide more cheaply.
+template <typename Unsigned>
+[[gnu::always_inline]] inline char* write_digits_before(char* end, Unsigned m) {
+  while (m >= 100) {
+    const auto pair = static_cast<std::size_t>(m % 100) * 2;
+    m /= 100;
+    end -= 2;
+    std::memcpy(end, digit_pairs + pair, 2);
   }
-  t.digits = std::max({min_digits, 1, t.count});
-  t.length = (t.negative ? 1 : 0) + t.digits;
-  return t;
-}
-
-// Writes the t.length characters of the text at p, using field_scratch bytes
-// beyond them as scratch.
-[[gnu::always_inline]] inline void write_integer_text(const IntegerText& t, char* p) {
-  static_assert(field_scratch >= 17);
-  if (t.negative) *p++ = '-';
-  // The leading zeros as one fixed block when they are few (the block ends at
-  // most 17 bytes past the text's start); the digits land over its end.
-  if (t.digits - t.count <= 16) {
-    std::memcpy(p, "0000000000000000", 16);
+  if (m >= 10) {
+    end -= 2;
+    std::memcpy(end, digit_pairs + static_cast<std::size_t>(m) * 2, 2);
   } else {
-    std::memset(p, '0', static_cast<std::size_t>(t.digits - t.count));
+    *--end = static_cast<char>('0' + m);
   }
-  char* last = p + t.digits;
-  // The digits from the last one, each pair as one two-byte copy; in 32 bits
-  // when the magnitude fits, which divide more cheaply.
-  auto make_digits = [&last](auto m) {
-    while (m >= 100) {
-      const auto pair = static_cast<std::size_t>(m % 100) * 2;
-      m /= 100;
-      last -= 2;
-      std::memcpy(last, digit_pairs + pair, 2);
-    }
-    if (m >= 10) {
-      last -= 2;
-      std::memcpy(last, digit_pairs + static_cast<std::size_t>(m) * 2, 2);
-    } else {
-      *--last = static_cast<char>('0' + m);
-    }
-  };
-  if (t.magnitude <= 0xFFFFFFFFu) {
-    make_digits(static_cast<std::uint32_t>(t.magnitude));
-  } else {
-    make_digits(t.magnitude);
-  }
+  return end;
 }
 
 }  // namespace detail
@@ -113,14 +75,32 @@ EditedField fill_asterisks(int width, char* p);
 
 // Integer field of width columns with at least min_digits digits (0 means
 // 1), laid out at p. In line: the reducer's table rows are made of them.
+// The digits are made from the field's end leftwards, so they need not be
+// counted first: whether they fit is one comparison with a power of ten.
 [[gnu::always_inline]] inline EditedField edit_integer(std::int64_t v, int width, int min_digits, char* p) {
-  const detail::IntegerText t = detail::lay_out_integer(v, min_digits);
-  // Too many digits asked for, or a number that does not fit: asterisks.
-  if (t.length > width) return fill_asterisks(width, p);
-  const int blanks = width - t.length;
-  detail::fill_blanks(p, static_cast<std::size_t>(blanks));
-  detail::write_integer_text(t, p + blanks);
-  return {blanks, t.length};
+  // In unsigned arithmetic, so that the most negative value has one too.
+  const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  const int room = width - (v < 0 ? 1 : 0);  // the columns for digits
+  const int wanted = min_digits > 1 ? min_digits : 1;
+  // Too many digits asked for, or a number that does not fit: asterisks. No
+  // magnitude has more than 19 digits.
+  if (wanted > room || (room <= 19 && m >= detail::tens[room])) return fill_asterisks(width, p);
+  detail::fill_blanks(p, static_cast<std::size_t>(width));
+  char* const end = p + width;
+  if (wanted > 1) {
+    // The leading zeros as one fixed block when they are few; the digits
+    // land over its end, and what lies beyond the field is scratch.
+    if (wanted <= 16) {
+      std::memcpy(end - wanted, "0000000000000000", 16);
+    } else {
+      std::memset(end - wanted, '0', static_cast<std::size_t>(wanted));
+    }
+  }
+  char* first = m <= 0xFFFFFFFFu ? detail::write_digits_before(end, static_cast<std::uint32_t>(m))
+                                 : detail::write_digits_before(end, m);
+  if (first > end - wanted) first = end - wanted;
+  if (v < 0) *--first = '-';
+  return {static_cast<int>(first - p), static_cast<int>(end - first)};
 }
 
 // Real field of width columns with d decimals, laid out at p; precision is
