@@ -60,29 +60,32 @@ void on_memory_signal(int, siginfo_t* info, void*) {
   fault_handlers.memory(reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr));
 }
 
+// Makes a system call again for as long as a signal interrupts it; its
+// result, with errno set when that is negative.
+template <class Call>
+auto again_while_interrupted(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 }  // namespace
 
 int System::open(const std::string& path, Access access, bool create_new, int& fd) {
   if (has_nul(path)) return EINVAL;
   int flags = access_flags(access) | O_CLOEXEC | O_NOCTTY;
   if (create_new) flags |= O_CREAT | O_EXCL;
-  for (;;) {
-    int got = ::open(path.c_str(), flags, 0666);
-    if (got >= 0) {
-      fd = got;
-      return 0;
-    }
-    if (errno != EINTR) return errno;
-  }
+  const int got = again_while_interrupted([&] { return ::open(path.c_str(), flags, 0666); });
+  if (got < 0) return errno;
+  fd = got;
+  return 0;
 }
 
 int System::open_device(const std::string& path, Access access, int& fd) {
   if (has_nul(path)) return EINVAL;
   int flags = access_flags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int got;
-  do {
-    got = ::open(path.c_str(), flags);
-  } while (got < 0 && errno == EINTR);
+  const int got = again_while_interrupted([&] { return ::open(path.c_str(), flags); });
   if (got < 0) return errno;
   int status = ::fcntl(got, F_GETFL);
   if (status >= 0) ::fcntl(got, F_SETFL, status & ~O_NONBLOCK);
@@ -108,25 +111,15 @@ bool System::is_directory(int fd) {
 }
 
 long System::read(int fd, void* buffer, std::size_t count, int& error) {
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, count);
-    if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) {
-      error = errno;
-      return -1;
-    }
-  }
+  const ssize_t got = again_while_interrupted([&] { return ::read(fd, buffer, count); });
+  if (got < 0) error = errno;
+  return got < 0 ? -1 : static_cast<long>(got);
 }
 
 long System::write(int fd, const void* buffer, std::size_t count, int& error) {
-  for (;;) {
-    ssize_t put = ::write(fd, buffer, count);
-    if (put >= 0) return static_cast<long>(put);
-    if (errno != EINTR) {
-      error = errno;
-      return -1;
-    }
-  }
+  const ssize_t put = again_while_interrupted([&] { return ::write(fd, buffer, count); });
+  if (put < 0) error = errno;
+  return put < 0 ? -1 : static_cast<long>(put);
 }
 
 int System::seek(int fd, std::int64_t position) {
@@ -134,10 +127,7 @@ int System::seek(int fd, std::int64_t position) {
 }
 
 int System::truncate(int fd, std::int64_t length) {
-  for (;;) {
-    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
-    if (errno != EINTR) return errno;
-  }
+  return again_while_interrupted([&] { return ::ftruncate(fd, static_cast<off_t>(length)); }) == 0 ? 0 : errno;
 }
 
 int System::close(int fd) {

@@ -341,6 +341,24 @@ TEST(Restorer, WorkArrayCarriesOverIntoAShortRegionAfterACoarserOne) {
   expect_spectrum(dir, "S2.SPC", 1000.0f, 981.0f, two.title2, y);
 }
 
+// Two jobs: the first restores T1.TXT (three values, one region of step 1)
+// into S1.SPC; the second restores table2, read with regions2, into S2.SPC.
+// Returns the first job, whose spectrum a failure of the second leaves whole.
+Job two_jobs_after_a_complete_one(TempDir& dir, const std::vector<std::pair<int, int>>& regions2,
+                                  const std::string& table2) {
+  Job one, two;
+  one.regions = {{3, 1}};
+  two.regions = regions2;
+  one.table = "T1.TXT";
+  one.spectrum = "S1.SPC";
+  two.table = "T2.TXT";
+  two.spectrum = "S2.SPC";
+  dir.write("restorer.asc", control({one, two}));
+  dir.write("T1.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
+  dir.write("T2.TXT", crlf(table2));
+  return one;
+}
+
 // A failure in a later job leaves the earlier jobs' spectrum files as written.
 struct FailureCase {
   const char* name;
@@ -357,15 +375,7 @@ TEST(Restorer, UnreadableTablesEndTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    Job one, two;
-    one.regions = two.regions = {{3, 1}};
-    one.table = "T1.TXT";
-    one.spectrum = "S1.SPC";
-    two.table = "T2.TXT";
-    two.spectrum = "S2.SPC";
-    dir.write("restorer.asc", control({one, two}));
-    dir.write("T1.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
-    dir.write("T2.TXT", crlf(c.table2));
+    const Job one = two_jobs_after_a_complete_one(dir, {{3, 1}}, c.table2);
     const RunResult r = run(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -395,16 +405,7 @@ TEST(Restorer, ValuesBeyondTheirPrecisionEndTheRunWithTheOverflowReport) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    Job one, two;
-    one.regions = {{3, 1}};
-    two.regions = c.regions;
-    one.table = "T1.TXT";
-    one.spectrum = "S1.SPC";
-    two.table = "T2.TXT";
-    two.spectrum = "S2.SPC";
-    dir.write("restorer.asc", control({one, two}));
-    dir.write("T1.TXT", crlf(header_ke + "\n" + row_k(1000, 0, 0, {1, 2, 3})));
-    dir.write("T2.TXT", crlf(c.table2));
+    const Job one = two_jobs_after_a_complete_one(dir, c.regions, c.table2);
     const RunResult r = run(dir);
     EXPECT_EQ(r.status, 132);
     EXPECT_EQ(r.out, "");
