@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <memory>
+#include <span>
 
 #include "spectrum/text/field_list.h"
 #include "spectrum/runtime/text_channel.h"
