@@ -315,7 +315,11 @@ int FieldWriter::put_integers(std::span<const std::int32_t> values) {
       top.remaining -= static_cast<int>(n - 1);
       values = values.subspan(n);
     } else {
-      s.put_value(field, value(values.front()));
+      if (field.kind == Field::Kind::Integer) {
+        s.put_integer(field, values.front());
+      } else {
+        s.put_value(field, value(values.front()));
+      }
       values = values.subspan(1);
     }
     s.turn();
