@@ -55,10 +55,6 @@ class InternalRecord : public TextChannel {
   bool written_ = false;
 };
 
-}  // namespace
-
-namespace {
-
 // The record being built, with scratch room past its end for the editors.
 class RecordText {
  public:
