@@ -251,7 +251,10 @@ void FieldWriter::State::put_integer(const Field& field, std::int32_t v) {
 // blanks before it are written: the record's room is found once for the
 // run, and no step of the walk is needed between the values.
 void FieldWriter::State::put_integer_run(const Field& field, int gap, std::span<const std::int32_t> values) {
-  const auto width = static_cast<std::size_t>(field.width);
+  // The field's shape in locals: the record's characters could alias it.
+  const int columns = field.width;
+  const int min_digits = field.digits;
+  const auto width = static_cast<std::size_t>(columns);
   const auto between = static_cast<std::size_t>(std::max(gap, 0));
   auto blanks = static_cast<std::size_t>(pending_blanks);
   char* const start = record.room(blanks + values.size() * (between + width));
@@ -259,7 +262,7 @@ void FieldWriter::State::put_integer_run(const Field& field, int gap, std::span<
   for (const std::int32_t v : values) {
     detail::fill_blanks(p, blanks);
     p += blanks;
-    edit_integer(v, field.width, field.digits, p);
+    edit_integer(v, columns, min_digits, p);
     p += width;
     blanks = between;
   }
