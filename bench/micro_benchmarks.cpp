@@ -41,9 +41,11 @@ BENCHMARK(BM_convert_real_table_value);
 
 void BM_edit_real_row_x(benchmark::State& state) {
   double x = 8500.0;
+  char field[7 + spectrum::field_scratch];
   for (auto _ : state) {
-    auto f = spectrum::edit_real(x, 16, 7, 2);
+    auto f = spectrum::edit_real(x, 16, 7, 2, field);
     benchmark::DoNotOptimize(f);
+    benchmark::DoNotOptimize(field);
     x -= 8.5;
     if (x < 300.0) x = 8500.0;
   }
@@ -53,9 +55,11 @@ BENCHMARK(BM_edit_real_row_x);
 
 void BM_edit_real_single(benchmark::State& state) {
   float v = 1.2345f;
+  char field[12 + spectrum::field_scratch];
   for (auto _ : state) {
-    auto f = spectrum::edit_real(v, 7, 12, 5);
+    auto f = spectrum::edit_real(v, 7, 12, 5, field);
     benchmark::DoNotOptimize(f);
+    benchmark::DoNotOptimize(field);
     v += 0.001f;
   }
   state.SetItemsProcessed(state.iterations());

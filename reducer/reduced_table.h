@@ -115,9 +115,9 @@ void put_row(FieldWriter& writer, const TableStore& t, std::int32_t L, std::int3
              std::int32_t XE, std::int32_t IMODE) {
   const auto row = static_cast<std::size_t>(L - 1);
   writer.put(spectrum::value(t.XROW));
-  writer.put(spectrum::value(XE));
-  if (IMODE != spectrum::table::mode_n) writer.put(spectrum::value(t.IEXP[row]));
-  for (std::int32_t j = 0; j < c; ++j) writer.put(spectrum::value(t.ITABLE[row][static_cast<std::size_t>(j)]));
+  const std::int32_t exponents[] = {XE, t.IEXP[row]};
+  writer.put_integers(std::span<const std::int32_t>(exponents, IMODE != spectrum::table::mode_n ? 2 : 1));
+  writer.put_integers(std::span<const std::int32_t>(t.ITABLE[row].data(), static_cast<std::size_t>(c)));
 }
 
 }  // namespace reducer

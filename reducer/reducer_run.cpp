@@ -25,21 +25,25 @@ constexpr spectrum::Field mode_line[] = {spectrum::text(1)};
 
 constexpr std::string_view impossible_message = " reduction is impossible. cannot create points";
 
-// Writes each row of a region as one line of the table on its unit.
+// Writes each row of a region as one line of the table on its unit, with
+// one writer for all the rows (nothing else is written while they are).
 class TableRows final : public RowSink {
  public:
-  TableRows(Runtime& rt, std::int32_t XE, std::int32_t IMODE) : rt_(rt), XE_(XE), IMODE_(IMODE) {}
+  TableRows(Runtime& rt, std::int32_t XE, std::int32_t IMODE)
+      : writer_(rt, table_unit, row_fields(IMODE)), XE_(XE), IMODE_(IMODE) {}
 
   void take_row(const TableStore& t, std::int32_t L, std::int32_t c) override {
-    spectrum::UnitFieldWriter writer(rt_, table_unit, row_fields(IMODE_));
-    put_row(writer, t, L, c, XE_, IMODE_);
-    writer.end();
+    if (started_) writer_.start_again();
+    started_ = true;
+    put_row(writer_, t, L, c, XE_, IMODE_);
+    writer_.end();
   }
 
  private:
-  Runtime& rt_;
+  spectrum::UnitFieldWriter writer_;
   std::int32_t XE_;
   std::int32_t IMODE_;
+  bool started_ = false;
 };
 
 // Each region of a job once it is set up: refused when its kept values do

@@ -1,116 +1,117 @@
 #pragma once
-// Editing of one value into the text of its field. Pure functions.
+// Editing of one value into the columns of its field, for the text writer
+// (and its tests). Not part of the programs' interface: they write through
+// text_io.h.
+//
+// Every editor lays its field out at a place the caller gives, with room for
+// the field and field_scratch bytes beyond it (what lands past the field's
+// end is not part of it), and tells the caller the field's shape.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "spectrum/numbers/digit_pairs.h"
 
 namespace spectrum {
 
-// The edited field: the blanks that right-align it (pending blanks, written
-// only together with the text) and the text itself (asterisks when the value
-// does not fit).
+// The bytes past a field's end that an editor may use as scratch: digits and
+// blanks go in as fixed blocks.
+inline constexpr int field_scratch = 32;
+
+// An edited field: leading_blanks blanks that right-align it, then length
+// characters of text (asterisks when the value does not fit). The blanks are
+// pending: a writer writes them only together with the text, so a field
+// without text leaves them to be dropped when the record ends first.
 struct EditedField {
   int leading_blanks = 0;
-  std::string text;
-};
-
-// Integer field of w columns with at least min_digits digits (0 means 1).
-EditedField edit_integer(std::int64_t v, int width, int min_digits);
-
-// The same integer field edited into a buffer of its own, for a field of at
-// most small_field_width columns (a wider one is left to edit_integer):
-// leading_blanks, then length characters of text.
-inline constexpr int small_field_width = 64;
-struct SmallField {
-  int leading_blanks = 0;
   int length = 0;
-  char text[small_field_width];
 };
-// Any field of the form above, edited out of line.
-void edit_integer_narrow(std::int64_t v, int width, int min_digits, SmallField& out);
 
+namespace detail {
 
-// The usual integer field: a magnitude below 10^8, at most 16 digits asked
-// for, a width inside the buffer. Its text is laid out in two steps, so that
-// a writer can put it straight where it belongs once it knows its length:
-// usual_integer finds the digit count and the length (false for any other
-// field, which is left to edit_integer_narrow), write_integer_text writes
-// the text.
-struct IntegerText {
-  std::uint32_t magnitude = 0;
-  bool negative = false;
-  int digits = 0;  // leading zeros included
-  int length = 0;  // the sign included
-};
-[[gnu::always_inline]] inline bool usual_integer(std::int64_t v, int width, int min_digits, IntegerText& t) {
-  const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  if (magnitude >= 100000000 || width < 0 || width > small_field_width || min_digits > 16) return false;
-  const auto m = static_cast<std::uint32_t>(magnitude);
-  const int count = m < 10000 ? (m < 100 ? (m < 10 ? 1 : 2) : (m < 1000 ? 3 : 4))
-                              : (m < 1000000 ? (m < 100000 ? 5 : 6) : (m < 10000000 ? 7 : 8));
-  t.magnitude = m;
-  t.negative = v < 0;
-  t.digits = min_digits > count ? min_digits : count;
-  t.length = (t.negative ? 1 : 0) + t.digits;
-  return true;
+// n blanks at p, as one fixed block when they are few.
+[[gnu::always_inline]] inline void fill_blanks(char* p, std::size_t n) {
+  static_assert(field_scratch >= 16);
+  if (n <= 16) {
+    std::memcpy(p, "                ", 16);
+  } else {
+    std::memset(p, ' ', n);
+  }
 }
-// Writes the t.length characters of the text at p; the 17 bytes from p are
-// used as scratch (what lies beyond the length is not part of the text).
-[[gnu::always_inline]] inline void write_integer_text(const IntegerText& t, char* p) {
-  if (t.negative) *p++ = '-';
-  // The leading zeros as one fixed block (p is at most one column in); the
-  // digits land over its end.
-  std::memcpy(p, "0000000000000000", 16);
-  char* last = p + t.digits;
-  std::uint32_t m = t.magnitude;
-  // Each pair of digits goes in as one two-byte copy.
+
+// Ten to the powers 0 to 19: the least magnitude of each digit count.
+inline constexpr std::uint64_t tens[] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL, 10000000000000000000ULL};
+
+// The digits of m written leftwards, ending just before end; returns the
+// first. Each pair goes in as one two-byte copy; in 32 bits when m fits,
+// which divide more cheaply.
+template <typename Unsigned>
+[[gnu::always_inline]] inline char* write_digits_before(char* end, Unsigned m) {
   while (m >= 100) {
-    const std::uint32_t pair = (m % 100) * 2;
+    const auto pair = static_cast<std::size_t>(m % 100) * 2;
     m /= 100;
-    last -= 2;
-    std::memcpy(last, detail::digit_pairs + pair, 2);
+    end -= 2;
+    std::memcpy(end, digit_pairs + pair, 2);
   }
   if (m >= 10) {
-    last -= 2;
-    std::memcpy(last, detail::digit_pairs + m * 2, 2);
+    end -= 2;
+    std::memcpy(end, digit_pairs + static_cast<std::size_t>(m) * 2, 2);
   } else {
-    *--last = static_cast<char>('0' + m);
+    *--end = static_cast<char>('0' + m);
   }
+  return end;
 }
 
-// The integer field edited into a buffer of its own: the usual field in
-// line, any other by edit_integer_narrow, which gives the same text for the
-// usual ones too.
-[[gnu::always_inline]] inline void edit_integer(std::int64_t v, int width, int min_digits, SmallField& out) {
-  static_assert(small_field_width >= 17);
-  IntegerText t;
-  if (!usual_integer(v, width, min_digits, t)) {
-    edit_integer_narrow(v, width, min_digits, out);
-    return;
+}  // namespace detail
+
+// A field of width columns (none when width is negative) all asterisks.
+EditedField fill_asterisks(int width, char* p);
+
+// Integer field of width columns with at least min_digits digits (0 means
+// 1), laid out at p. In line: the reducer's table rows are made of them.
+// The digits are made from the field's end leftwards, so they need not be
+// counted first: whether they fit is one comparison with a power of ten.
+[[gnu::always_inline]] inline EditedField edit_integer(std::int64_t v, int width, int min_digits, char* p) {
+  // In unsigned arithmetic, so that the most negative value has one too.
+  const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  const int room = width - (v < 0 ? 1 : 0);  // the columns for digits
+  const int wanted = min_digits > 1 ? min_digits : 1;
+  // Too many digits asked for, or a number that does not fit: asterisks. No
+  // magnitude has more than 19 digits.
+  if (wanted > room || (room <= 19 && m >= detail::tens[room])) return fill_asterisks(width, p);
+  detail::fill_blanks(p, static_cast<std::size_t>(width));
+  char* const end = p + width;
+  if (wanted > 1) {
+    // The leading zeros as one fixed block when they are few; the digits
+    // land over its end, and what lies beyond the field is scratch.
+    if (wanted <= 16) {
+      std::memcpy(end - wanted, "0000000000000000", 16);
+    } else {
+      std::memset(end - wanted, '0', static_cast<std::size_t>(wanted));
+    }
   }
-  // Too many digits asked for, or a number that does not fit: asterisks.
-  if (t.length > width) {
-    for (int k = 0; k < width; ++k) out.text[k] = '*';
-    out.leading_blanks = 0;
-    out.length = width;
-    return;
-  }
-  write_integer_text(t, out.text);
-  out.leading_blanks = width - t.length;
-  out.length = t.length;
+  char* first = m <= 0xFFFFFFFFu ? detail::write_digits_before(end, static_cast<std::uint32_t>(m))
+                                 : detail::write_digits_before(end, m);
+  if (first > end - wanted) first = end - wanted;
+  if (v < 0) *--first = '-';
+  return {static_cast<int>(first - p), static_cast<int>(end - first)};
 }
-// Real field of w columns with d decimals; precision is 7 for a 32-bit value
-// and 16 for a 64-bit value.
-EditedField edit_real(double v, int precision, int width, int decimals);
-// The same real field edited into a buffer of its own (at most
-// small_field_width columns, as for the integer field above).
-void edit_real(double v, int precision, int width, int decimals, SmallField& out);
+
+// Real field of width columns with d decimals, laid out at p; precision is
+// 7 for a 32-bit value and 16 for a 64-bit value.
+EditedField edit_real(double v, int precision, int width, int decimals, char* p);
+
 // Text field: width 0 is the whole text; a longer text is cut, a shorter one
-// right-aligned.
-EditedField edit_text(std::string_view v, int width);
+// right-aligned. The room it needs is text_field_room.
+EditedField edit_text(std::string_view v, int width, char* p);
+inline std::size_t text_field_room(std::string_view v, int width) {
+  return std::max(v.size(), static_cast<std::size_t>(std::max(width, 0)));
+}
 
 }  // namespace spectrum

@@ -57,7 +57,7 @@ UnitFieldWriter::UnitFieldWriter(Runtime& rt, int unit, FieldList fields)
 void UnitFieldWriter::report(int status) { rt_.settle(status, Operation::Write, channel_.name(), OnError::Report); }
 
 void UnitFieldWriter::end() {
-  rt_.settle(writer_.end(), Operation::Write, channel_.name(), OnError::Report);
+  if (const int status = writer_.end(); status != 0) report(status);
 }
 
 }  // namespace spectrum

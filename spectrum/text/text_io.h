@@ -4,6 +4,7 @@
 // the error hand-back, in which case the status comes back (0, the error
 // number, or -1 at the end of data).
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -38,7 +39,12 @@ class UnitFieldWriter {
   void put(const Value& v) {
     if (const int status = writer_.put(v); status != 0) report(status);
   }
+  void put_integers(std::span<const std::int32_t> values) {
+    if (const int status = writer_.put_integers(values); status != 0) report(status);
+  }
   void end();
+  // After end(): the next write with the same list on the same unit.
+  void start_again() { writer_.start_again(); }
 
  private:
   void report(int status);

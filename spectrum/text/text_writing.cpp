@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "spectrum/runtime/error_numbers.h"
 #include "spectrum/text/field_editing.h"
@@ -33,27 +35,6 @@ std::size_t restart_index(FieldList fields) {
   return 0;
 }
 
-std::string asterisks(int width) { return std::string(static_cast<std::size_t>(std::max(width, 0)), '*'); }
-
-EditedField edit(const Field& f, const Value& v) {
-  switch (f.kind) {
-    case Field::Kind::Integer:
-      if (v.kind == Value::Kind::Int16 || v.kind == Value::Kind::Int32)
-        return edit_integer(v.integer, f.width, f.digits);
-      break;
-    case Field::Kind::Real:
-      if (v.kind == Value::Kind::Real32) return edit_real(v.real, 7, f.width, f.digits);
-      if (v.kind == Value::Kind::Real64) return edit_real(v.real, 16, f.width, f.digits);
-      break;
-    case Field::Kind::Text:
-      if (v.kind == Value::Kind::Text) return edit_text(v.text, f.width);
-      return {0, asterisks(f.width > 0 ? f.width : 1)};
-    default:
-      break;
-  }
-  return {0, asterisks(f.width)};
-}
-
 // The one record of an internal write, held until the write has ended.
 class InternalRecord : public TextChannel {
  public:
@@ -74,63 +55,101 @@ class InternalRecord : public TextChannel {
   bool written_ = false;
 };
 
+// The record being built, with scratch room past its end for the editors.
+class RecordText {
+ public:
+  RecordText() { text_.resize(256 + field_scratch); }
+  // Where count more characters go; count + field_scratch bytes are there.
+  char* room(std::size_t count) {
+    if (text_.size() - size_ < count + field_scratch) text_.resize(2 * (size_ + count + field_scratch));
+    return text_.data() + size_;
+  }
+  void grow_by(std::size_t count) { size_ += count; }
+  std::string_view view() const { return {text_.data(), size_}; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::string text_;
+  std::size_t size_ = 0;
+};
+
+std::size_t room_of(int width) { return static_cast<std::size_t>(std::max(width, 0)); }
+
 }  // namespace
 
-FieldWriter::FieldWriter(TextChannel& channel, FieldList fields)
-    : channel_(channel),
-      fields_(fields),
-      has_data_field_(holds_data_field(fields)) {
-  stack_.push_back({fields_, 0, 1});
+struct FieldWriter::State {
+  struct Frame {
+    FieldList items;
+    std::size_t index;
+    int remaining;  // repeats of the group still to walk, this one included
+    // A group of a blank run and a data field (a table row's values), whose
+    // turn is taken without the walk.
+    bool quick_turn = false;
+  };
+
+  State(TextChannel& channel, FieldList fields)
+      : channel(channel), fields(fields), has_data_field(holds_data_field(fields)) {
+    stack.reserve(8);
+    begin(0);
+  }
+
+  void begin(std::size_t index);
+  void walk();
+  void emit(std::string_view text);
+  int end_record(bool leave_open);
+  int go_on_after_list_end();
+  template <typename Edit>
+  void place(std::size_t room, Edit edit);
+  void put_value(const Field& field, const Value& v);
+  void put_integer(const Field& field, std::int32_t v);
+  void put_integer_run(const Field& field, int gap, std::span<const std::int32_t> values);
+  void turn();
+  bool stopped() const { return ended || error != 0 || !has_data_field; }
+
+  TextChannel& channel;
+  FieldList fields;
+  bool has_data_field;
+  std::vector<Frame> stack;  // the walk's open groups, the outermost list first
+  RecordText record;
+  std::int64_t pending_blanks = 0;
+  bool line_open_passed = false;
+  bool at_end_of_list = false;
+  bool ended = false;
+  int error = 0;
+};
+
+// The walk from an element of the top level, up to the first data field.
+void FieldWriter::State::begin(std::size_t index) {
+  stack.clear();
+  stack.push_back({fields, index, 1});
+  at_end_of_list = false;
   walk();
 }
 
-void FieldWriter::RecordText::spill() {
-  if (spilled_) return;
-  long_.assign(short_, size_);
-  spilled_ = true;
-}
-
-void FieldWriter::RecordText::append(std::size_t count, char c) {
-  if (!spilled_ && count <= capacity - size_) {
-    std::memset(short_ + size_, c, count);
-    size_ += count;
-    return;
-  }
-  spill();
-  long_.append(count, c);
-}
-
-void FieldWriter::RecordText::append(std::string_view text) {
-  if (!spilled_ && text.size() <= capacity - size_) {
-    if (!text.empty()) std::memcpy(short_ + size_, text.data(), text.size());
-    size_ += text.size();
-    return;
-  }
-  spill();
-  long_.append(text);
-}
-
-void FieldWriter::emit(std::string_view text) {
-  record_.append(static_cast<std::size_t>(pending_blanks_), ' ');
-  pending_blanks_ = 0;
-  record_.append(text);
+void FieldWriter::State::emit(std::string_view text) {
+  const auto blanks = static_cast<std::size_t>(pending_blanks);
+  char* at = record.room(blanks + text.size());
+  std::memset(at, ' ', blanks);
+  if (!text.empty()) std::memcpy(at + blanks, text.data(), text.size());
+  record.grow_by(blanks + text.size());
+  pending_blanks = 0;
 }
 
 // On through literals, blank runs and line-open marks to the next data field
 // or the end of the list.
-void FieldWriter::walk() {
+void FieldWriter::State::walk() {
   for (;;) {
-    Frame& top = stack_.back();
+    Frame& top = stack.back();
     if (top.index >= top.items.size()) {
-      if (stack_.size() == 1) {
-        at_end_of_list_ = true;
+      if (stack.size() == 1) {
+        at_end_of_list = true;
         return;
       }
       if (--top.remaining > 0) {
         top.index = 0;
       } else {
-        stack_.pop_back();
-        ++stack_.back().index;
+        stack.pop_back();
+        ++stack.back().index;
       }
       continue;
     }
@@ -141,18 +160,18 @@ void FieldWriter::walk() {
         ++top.index;
         break;
       case Field::Kind::Blanks:
-        pending_blanks_ += std::max(f.width, 0);
+        pending_blanks += std::max(f.width, 0);
         ++top.index;
         break;
       case Field::Kind::LineOpen:
-        line_open_passed_ = true;
+        line_open_passed = true;
         ++top.index;
         break;
       case Field::Kind::Group:
         if (f.count >= 1) {
           // top is not used after this
-          stack_.push_back({f.items, 0, f.count,
-                            f.items.size() >= 2 && f.items[0].kind == Field::Kind::Blanks && is_data_field(f.items[1])});
+          stack.push_back({f.items, 0, f.count,
+                           f.items.size() == 2 && f.items[0].kind == Field::Kind::Blanks && is_data_field(f.items[1])});
         } else {
           ++top.index;
         }
@@ -163,84 +182,165 @@ void FieldWriter::walk() {
   }
 }
 
-int FieldWriter::end_record(bool leave_open) {
-  pending_blanks_ = 0;  // blanks that nothing followed are dropped
-  error_ = channel_.write_record(record_.view(), leave_open);
-  record_.clear();
-  return error_;
+int FieldWriter::State::end_record(bool leave_open) {
+  pending_blanks = 0;  // blanks that nothing followed are dropped
+  error = channel.write_record(record.view(), leave_open);
+  record.clear();
+  return error;
 }
 
-int FieldWriter::put(const Value& v) {
-  if (ended_ || error_ != 0) return error_;
-  if (!has_data_field_) return 0;
-  if (at_end_of_list_) {
-    // Values remain at the end of the list: the record ends (a line-open mark
-    // passed on the way has no effect) and the walk goes on in a new record.
-    if (end_record(false) != 0) return error_;
-    stack_.clear();
-    // Found only here: most writes (a table row) never run out of their list.
-    stack_.push_back({fields_, restart_index(fields_), 1});
-    at_end_of_list_ = false;
-    walk();
+// Values remain at the end of the list: the record ends (a line-open mark
+// passed on the way has no effect) and the walk goes on in a new record.
+int FieldWriter::State::go_on_after_list_end() {
+  if (end_record(false) != 0) return error;
+  // Found only here: most writes (a table row) never run out of their list.
+  begin(restart_index(fields));
+  return 0;
+}
+
+// The pending blanks and a field edited after them, in room for them both;
+// a field without text leaves its blanks pending.
+template <typename Edit>
+void FieldWriter::State::place(std::size_t room, Edit edit) {
+  const auto blanks = static_cast<std::size_t>(pending_blanks);
+  char* at = record.room(blanks + room);
+  detail::fill_blanks(at, blanks);
+  const EditedField edited = edit(at + blanks);
+  if (edited.length == 0) {
+    pending_blanks += edited.leading_blanks;
+    return;
   }
-  Frame& top = stack_.back();
-  const Field& field = top.items[top.index];
-  const bool narrow = field.width <= small_field_width;
-  const bool small_integer = field.kind == Field::Kind::Integer && narrow &&
-                             (v.kind == Value::Kind::Int16 || v.kind == Value::Kind::Int32);
-  const bool small_real = field.kind == Field::Kind::Real && narrow &&
-                          (v.kind == Value::Kind::Real32 || v.kind == Value::Kind::Real64);
-  IntegerText integer;
-  char* at = nullptr;
-  if (small_integer && usual_integer(v.integer, field.width, field.digits, integer) &&
-      integer.length <= field.width &&
-      (at = record_.make_room(pending_blanks_ + (field.width - integer.length), integer.length)) != nullptr) {
-    // The usual integer field (every table value) is written straight into
-    // the record: its characters are not stored twice, and never read back
-    // across the smaller stores that made them.
-    write_integer_text(integer, at);
-    pending_blanks_ = 0;
-  } else if (small_integer || small_real) {
-    // The common narrow numeric fields, edited without a string of their own.
-    SmallField edited;
-    if (small_integer) {
-      edit_integer(v.integer, field.width, field.digits, edited);
-    } else {
-      edit_real(v.real, v.kind == Value::Kind::Real32 ? 7 : 16, field.width, field.digits, edited);
-    }
-    pending_blanks_ += edited.leading_blanks;
-    // The text holds small_field_width characters, enough for the blocks.
-    static_assert(RecordText::block <= small_field_width);
-    if (edited.length > 0) {
-      if (record_.append_short(pending_blanks_, edited.text, edited.length)) {
-        pending_blanks_ = 0;
-      } else {
-        emit({edited.text, static_cast<std::size_t>(edited.length)});
+  record.grow_by(blanks + static_cast<std::size_t>(edited.leading_blanks + edited.length));
+  pending_blanks = 0;
+}
+
+// A value edited by its field's kind; a value of another kind shows asterisks.
+void FieldWriter::State::put_value(const Field& field, const Value& v) {
+  const bool integer = v.kind == Value::Kind::Int16 || v.kind == Value::Kind::Int32;
+  const bool real = v.kind == Value::Kind::Real32 || v.kind == Value::Kind::Real64;
+  switch (field.kind) {
+    case Field::Kind::Integer:
+      if (integer) return put_integer(field, v.integer);
+      break;
+    case Field::Kind::Real:
+      if (real) {
+        const int precision = v.kind == Value::Kind::Real32 ? 7 : 16;
+        return place(room_of(field.width),
+                     [&](char* p) { return edit_real(v.real, precision, field.width, field.digits, p); });
       }
-    }
-  } else {
-    const EditedField edited = edit(field, v);
-    pending_blanks_ += edited.leading_blanks;
-    if (!edited.text.empty()) emit(edited.text);
+      break;
+    case Field::Kind::Text:
+      if (v.kind == Value::Kind::Text) {
+        return place(text_field_room(v.text, field.width), [&](char* p) { return edit_text(v.text, field.width, p); });
+      }
+      return place(room_of(std::max(field.width, 1)), [&](char* p) { return fill_asterisks(std::max(field.width, 1), p); });
+    default:
+      break;
   }
-  line_open_passed_ = false;
-  ++top.index;
-  // The usual turn of a repeated group of a blank run and a data field, as
-  // the walk would take it.
-  if (top.quick_turn && top.index >= top.items.size() && top.remaining > 1) {
+  place(room_of(field.width), [&](char* p) { return fill_asterisks(field.width, p); });
+}
+
+void FieldWriter::State::put_integer(const Field& field, std::int32_t v) {
+  place(room_of(field.width), [&](char* p) { return edit_integer(v, field.width, field.digits, p); });
+}
+
+// Values for the integer field of a group of a blank run and that field,
+// one for each repeat of the group still to walk at most, every value but
+// the first after the group's blanks. The field has columns, so each value
+// fills exactly its width (digits right-aligned, or asterisks) and the
+// blanks before it are written: the record's room is found once for the
+// run, and no step of the walk is needed between the values.
+void FieldWriter::State::put_integer_run(const Field& field, int gap, std::span<const std::int32_t> values) {
+  // The field's shape in locals: the record's characters could alias it.
+  const int columns = field.width;
+  const int min_digits = field.digits;
+  const auto width = static_cast<std::size_t>(columns);
+  const auto between = static_cast<std::size_t>(std::max(gap, 0));
+  auto blanks = static_cast<std::size_t>(pending_blanks);
+  char* const start = record.room(blanks + values.size() * (between + width));
+  char* p = start;
+  for (const std::int32_t v : values) {
+    detail::fill_blanks(p, blanks);
+    p += blanks;
+    edit_integer(v, columns, min_digits, p);
+    p += width;
+    blanks = between;
+  }
+  record.grow_by(static_cast<std::size_t>(p - start));
+  pending_blanks = 0;
+}
+
+// After a value: the usual turn of a repeated group of a blank run and a data
+// field as the walk would take it, or the walk.
+void FieldWriter::State::turn() {
+  line_open_passed = false;
+  Frame& top = stack.back();
+  if (top.quick_turn && top.remaining > 1) {
     --top.remaining;
-    pending_blanks_ += std::max(top.items[0].width, 0);
-    top.index = 1;
-    return 0;
+    pending_blanks += std::max(top.items[0].width, 0);
+    return;
   }
+  ++top.index;
   walk();
+}
+
+FieldWriter::FieldWriter(TextChannel& channel, FieldList fields)
+    : state_(std::make_unique<State>(channel, fields)) {}
+
+FieldWriter::~FieldWriter() = default;
+
+int FieldWriter::put(const Value& v) {
+  State& s = *state_;
+  if (s.stopped()) return s.error;
+  if (s.at_end_of_list && s.go_on_after_list_end() != 0) return s.error;
+  const State::Frame& top = s.stack.back();
+  s.put_value(top.items[top.index], v);
+  s.turn();
+  return 0;
+}
+
+int FieldWriter::put_integers(std::span<const std::int32_t> values) {
+  State& s = *state_;
+  while (!values.empty()) {
+    if (s.stopped()) return s.error;
+    if (s.at_end_of_list && s.go_on_after_list_end() != 0) return s.error;
+    State::Frame& top = s.stack.back();
+    const Field& field = top.items[top.index];
+    if (top.quick_turn && field.kind == Field::Kind::Integer && field.width >= 1) {
+      // A table row's values: as many as the group's repeats take, as a
+      // run, then the last one's turn as put would take it.
+      const std::size_t n = std::min(values.size(), static_cast<std::size_t>(top.remaining));
+      s.put_integer_run(field, top.items[0].width, values.first(n));
+      top.remaining -= static_cast<int>(n - 1);
+      values = values.subspan(n);
+    } else {
+      if (field.kind == Field::Kind::Integer) {
+        s.put_integer(field, values.front());
+      } else {
+        s.put_value(field, value(values.front()));
+      }
+      values = values.subspan(1);
+    }
+    s.turn();
+  }
   return 0;
 }
 
 int FieldWriter::end() {
-  if (ended_ || error_ != 0) return error_;
-  ended_ = true;
-  return end_record(line_open_passed_);
+  State& s = *state_;
+  if (s.ended || s.error != 0) return s.error;
+  s.ended = true;
+  return s.end_record(s.line_open_passed);
+}
+
+void FieldWriter::start_again() {
+  State& s = *state_;
+  s.record.clear();
+  s.pending_blanks = 0;
+  s.line_open_passed = false;
+  s.ended = false;
+  s.error = 0;
+  s.begin(0);
 }
 
 int write_fields(TextChannel& channel, FieldList fields, std::span<const Value> values) {
@@ -282,11 +382,12 @@ int write_free_form(TextChannel& channel, std::span<const Value> items) {
       record.assign(1, ' ');
     }
     const bool is_integer = item.kind == Value::Kind::Int16 || item.kind == Value::Kind::Int32;
-    const EditedField edited =
-        is_integer ? edit_integer(item.integer, width, 0) : EditedField{0, asterisks(integer_width)};
-    const std::size_t blanks = static_cast<std::size_t>(width) - std::min(edited.text.size(), static_cast<std::size_t>(width));
-    record.append(blanks, ' ');
-    record.append(edited.text);
+    char field[integer_width + 1 + field_scratch];
+    const EditedField edited = is_integer ? edit_integer(item.integer, width, 0, field)
+                                          : fill_asterisks(integer_width, field);
+    // Asterisks fill only integer_width of the width: the rest are blanks before them.
+    record.append(static_cast<std::size_t>(width - edited.length), ' ');
+    record.append(field + edited.leading_blanks, static_cast<std::size_t>(edited.length));
     after_integer = true;
   }
   return channel.write_record(record, false);

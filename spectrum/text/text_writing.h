@@ -4,10 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <span>
-#include <string>
-#include <vector>
 
 #include "spectrum/text/field_list.h"
 #include "spectrum/runtime/text_channel.h"
@@ -27,119 +25,24 @@ namespace spectrum {
 class FieldWriter {
  public:
   FieldWriter(TextChannel& channel, FieldList fields);
+  ~FieldWriter();
+  FieldWriter(const FieldWriter&) = delete;
+  FieldWriter& operator=(const FieldWriter&) = delete;
+
   int put(const Value& v);
+  // 32-bit integer values in order, as put takes each of them: a run of
+  // table values, whose repeated group of a blank run and an integer field
+  // is turned without the walk.
+  int put_integers(std::span<const std::int32_t> values);
   int end();
+  // After end(): the next write with the same list, from its beginning, in a
+  // new record (a writer kept across the rows of a table allocates nothing
+  // more).
+  void start_again();
 
  private:
-  struct Frame {
-    FieldList items;
-    std::size_t index;
-    int remaining;  // repeats of the group still to walk, this one included
-    // A group that begins with a blank run and a data field, whose turn put
-    // takes without the walk.
-    bool quick_turn = false;
-  };
-  // The walk's open groups, the outermost list first; the first few are
-  // held in place, so that a writer usually allocates nothing.
-  class FrameStack {
-   public:
-    FrameStack() = default;
-    // The top is remembered by its address, which a copy would not keep.
-    FrameStack(const FrameStack&) = delete;
-    FrameStack& operator=(const FrameStack&) = delete;
-
-    Frame& back() { return *top_; }
-    void push_back(const Frame& f) {
-      if (size_ < held) {
-        held_[size_] = f;
-        top_ = &held_[size_];
-      } else {
-        deeper_.push_back(f);
-        top_ = &deeper_.back();
-      }
-      ++size_;
-    }
-    void pop_back() {
-      if (size_ > held) deeper_.pop_back();
-      --size_;
-      top_ = size_ == 0 ? nullptr : size_ <= held ? &held_[size_ - 1] : &deeper_.back();
-    }
-    void clear() {
-      deeper_.clear();
-      size_ = 0;
-      top_ = nullptr;
-    }
-    std::size_t size() const { return size_; }
-
-   private:
-    static constexpr std::size_t held = 6;
-    Frame held_[held];
-    std::vector<Frame> deeper_;
-    std::size_t size_ = 0;
-    Frame* top_ = nullptr;  // the last frame pushed and not popped
-  };
-  // The record being built: in place while it is short, in a string beyond.
-  class RecordText {
-   public:
-    void append(std::size_t count, char c);
-    void append(std::string_view text);
-    // Blanks, then the first length characters of a small field's text, when
-    // both are short and the record has room: written as fixed-size blocks
-    // (what lands beyond the new end is not part of the record). Returns
-    // false, having written nothing, otherwise.
-    bool append_short(std::int64_t blanks, const char* text, int length) {
-      if (spilled_ || blanks < 0 || blanks > block || length < 0 || length > block ||
-          capacity - size_ < 2 * block)
-        return false;
-      std::memset(short_ + size_, ' ', block);
-      size_ += static_cast<std::size_t>(blanks);
-      std::memcpy(short_ + size_, text, block);
-      size_ += static_cast<std::size_t>(length);
-      return true;
-    }
-    // Blanks, then room for length characters that the caller writes at the
-    // pointer returned, with 17 bytes of scratch from there: when the blanks
-    // are few and the record has room (the blanks go in as one fixed block).
-    // Returns nullptr, having written nothing, otherwise.
-    char* make_room(std::int64_t blanks, int length) {
-      if (spilled_ || blanks < 0 || blanks > block || length < 0 ||
-          capacity - size_ < static_cast<std::size_t>(block + length + 17))
-        return nullptr;
-      std::memset(short_ + size_, ' ', block);
-      char* at = short_ + size_ + blanks;
-      size_ += static_cast<std::size_t>(blanks + length);
-      return at;
-    }
-    static constexpr int block = 16;
-    std::string_view view() const { return spilled_ ? std::string_view(long_) : std::string_view(short_, size_); }
-    void clear() {
-      size_ = 0;
-      long_.clear();
-      spilled_ = false;
-    }
-
-   private:
-    static constexpr std::size_t capacity = 256;
-    void spill();
-    char short_[capacity];
-    std::size_t size_ = 0;
-    bool spilled_ = false;
-    std::string long_;
-  };
-  void walk();
-  void emit(std::string_view text);
-  int end_record(bool leave_open);
-
-  TextChannel& channel_;
-  FieldList fields_;
-  bool has_data_field_ = false;
-  FrameStack stack_;
-  RecordText record_;
-  std::int64_t pending_blanks_ = 0;
-  bool line_open_passed_ = false;
-  bool at_end_of_list_ = false;
-  bool ended_ = false;
-  int error_ = 0;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 int write_fields(TextChannel& channel, FieldList fields, std::span<const Value> values);

@@ -42,19 +42,23 @@ void write_header(Lines& out, std::int32_t imode) {
   EXPECT_EQ(writer.end(), 0);
 }
 
-// Each row of a region as the reducer writes it, in the layout of its mode.
+// Each row of a region as the reducer writes it, in the layout of its mode,
+// one writer taking row after row.
 class RowLines final : public reducer::RowSink {
  public:
-  RowLines(Lines& out, std::int32_t xe, std::int32_t imode) : out_(out), xe_(xe), imode_(imode) {}
+  RowLines(Lines& out, std::int32_t xe, std::int32_t imode)
+      : writer_(out, reducer::row_fields(imode)), xe_(xe), imode_(imode) {}
   void take_row(const reducer::TableStore& t, std::int32_t L, std::int32_t c) override {
-    spectrum::FieldWriter writer(out_, reducer::row_fields(imode_));
-    reducer::put_row(writer, t, L, c, xe_, imode_);
-    EXPECT_EQ(writer.end(), 0);
+    if (started_) writer_.start_again();
+    started_ = true;
+    reducer::put_row(writer_, t, L, c, xe_, imode_);
+    EXPECT_EQ(writer_.end(), 0);
   }
 
  private:
-  Lines& out_;
+  spectrum::FieldWriter writer_;
   std::int32_t xe_, imode_;
+  bool started_ = false;
 };
 
 TEST(ReducedTable, HeaderLinesPutEveryLabelInItsColumn) {

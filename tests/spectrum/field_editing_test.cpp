@@ -1,6 +1,7 @@
 // Editing of single values into the text of their fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -11,8 +12,37 @@ using namespace spectrum;
 
 namespace {
 
+// A field edited into room of its own (exactly the room and scratch the
+// editors are promised): its right-aligning blanks, which must be blanks in
+// the room too, and its text.
+struct Edited {
+  int leading_blanks = 0;
+  std::string text;
+};
+
+template <typename Edit>
+Edited edited(std::size_t room, Edit edit) {
+  std::string buffer(room + field_scratch, '?');
+  const EditedField f = edit(buffer.data());
+  EXPECT_EQ(buffer.substr(0, static_cast<std::size_t>(f.leading_blanks)),
+            std::string(static_cast<std::size_t>(f.leading_blanks), ' '));
+  return {f.leading_blanks, buffer.substr(static_cast<std::size_t>(f.leading_blanks), static_cast<std::size_t>(f.length))};
+}
+
+std::size_t room(int width) { return static_cast<std::size_t>(std::max(width, 0)); }
+
+Edited real_field(double v, int precision, int width, int decimals) {
+  return edited(room(width), [&](char* p) { return edit_real(v, precision, width, decimals, p); });
+}
+Edited integer_field(std::int64_t v, int width, int min_digits) {
+  return edited(room(width), [&](char* p) { return edit_integer(v, width, min_digits, p); });
+}
+Edited text_field(std::string_view v, int width) {
+  return edited(text_field_room(v, width), [&](char* p) { return edit_text(v, width, p); });
+}
+
 // The field as it stands in a record: the right-aligning blanks, then the text.
-std::string shown(const EditedField& f) { return std::string(static_cast<std::size_t>(f.leading_blanks), ' ') + f.text; }
+std::string shown(const Edited& f) { return std::string(static_cast<std::size_t>(f.leading_blanks), ' ') + f.text; }
 
 struct RealCase {
   double value;
@@ -62,15 +92,15 @@ TEST(FieldEditing, RealFields) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " P=" << c.precision << " w=" << c.width
                                     << " d=" << c.decimals);
-    EXPECT_EQ(shown(edit_real(c.value, c.precision, c.width, c.decimals)), c.text);
+    EXPECT_EQ(shown(real_field(c.value, c.precision, c.width, c.decimals)), c.text);
   }
 }
 
 TEST(FieldEditing, AsterisksHaveNoLeadingBlanks) {
-  const EditedField f = edit_real(12345.0, 16, 7, 2);
+  const Edited f = real_field(12345.0, 16, 7, 2);
   EXPECT_EQ(f.leading_blanks, 0);
   EXPECT_EQ(f.text, "*******");
-  const EditedField g = edit_real(0.5, 16, 7, 2);
+  const Edited g = real_field(0.5, 16, 7, 2);
   EXPECT_EQ(g.leading_blanks, 4);
   EXPECT_EQ(g.text, ".50");
 }
@@ -102,7 +132,7 @@ TEST(FieldEditing, IntegerFields) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " w=" << c.width << " m=" << c.min_digits);
-    EXPECT_EQ(shown(edit_integer(c.value, c.width, c.min_digits)), c.text);
+    EXPECT_EQ(shown(integer_field(c.value, c.width, c.min_digits)), c.text);
   }
 }
 
@@ -123,7 +153,7 @@ TEST(FieldEditing, TextFields) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value + " w=" + std::to_string(c.width));
-    const EditedField f = edit_text(c.value, c.width);
+    const Edited f = text_field(c.value, c.width);
     EXPECT_EQ(f.leading_blanks, c.leading_blanks);
     EXPECT_EQ(f.text, c.text);
   }
@@ -131,9 +161,20 @@ TEST(FieldEditing, TextFields) {
 
 }  // namespace
 
-TEST(FieldEditing, InPlaceEditingMatchesTheEditedField) {
-  // The writer edits narrow numeric fields into a buffer of their own; they
-  // must come out exactly as the general editing gives them.
+TEST(FieldEditing, TheWidthOnlyAlignsTheText) {
+  // A field shows the text that a much wider field shows when it fits, and
+  // asterisks across its width otherwise; the blanks make up the rest.
+  auto agrees = [](const Edited& narrow, const Edited& wide, int width) {
+    const std::size_t w = room(width);
+    if (wide.text.find('*') == std::string::npos && wide.text.size() <= w) {
+      EXPECT_EQ(narrow.text, wide.text);
+      EXPECT_EQ(narrow.leading_blanks, static_cast<int>(w - wide.text.size()));
+    } else {
+      EXPECT_EQ(narrow.text, std::string(w, '*'));
+      EXPECT_EQ(narrow.leading_blanks, 0);
+    }
+  };
+  constexpr int wider = 400;
   struct RealCase {
     double v;
     int precision, width, decimals;
@@ -147,11 +188,8 @@ TEST(FieldEditing, InPlaceEditingMatchesTheEditedField) {
   };
   for (const auto& c : reals) {
     SCOPED_TRACE(testing::Message() << c.v << " F" << c.width << "." << c.decimals);
-    const EditedField general = edit_real(c.v, c.precision, c.width, c.decimals);
-    SmallField in_place;
-    edit_real(c.v, c.precision, c.width, c.decimals, in_place);
-    EXPECT_EQ(in_place.leading_blanks, general.leading_blanks);
-    EXPECT_EQ(std::string(in_place.text, static_cast<std::size_t>(in_place.length)), general.text);
+    agrees(real_field(c.v, c.precision, c.width, c.decimals), real_field(c.v, c.precision, c.width + wider, c.decimals),
+           c.width);
   }
   struct IntegerCase {
     std::int64_t v;
@@ -162,27 +200,29 @@ TEST(FieldEditing, InPlaceEditingMatchesTheEditedField) {
       {-99, 3, 0},  {123456789, 9, 0}, {1234, 4, 6},  {-2147483647 - 1, 11, 0},
       {std::numeric_limits<std::int64_t>::min(), 20, 0}, {std::numeric_limits<std::int64_t>::max(), 64, 30},
       {5, 0, 0},    {5, -3, 0},
-      // Around the digit counts where short numbers take a path of their own.
+      // Around the digit counts where short numbers are counted without a loop.
       {9, 4, 0},    {10, 4, 0},       {999, 4, 0},    {1000, 4, 0},      {9999, 4, 0},
       {10000, 5, 0}, {-9999, 5, 0},   {-10000, 6, 0}, {99999, 5, 0},     {100000, 6, 0},
+      {99999999, 8, 0}, {100000000, 9, 0}, {-100000000, 10, 0},
       {1000000000000000000, 19, 0},   {999999999999999999, 18, 0},      {1000, 6, 5},
       // Either side of 32 bits, and more leading zeros than one block holds.
       {4294967295, 10, 0}, {-4294967296, 11, 0}, {42, 40, 18}, {-42, 40, 30}, {7, 17, 17},
   };
   for (const auto& c : integers) {
     SCOPED_TRACE(testing::Message() << c.v << " I" << c.width << "." << c.min_digits);
-    // Integer fields wider than the buffer take the general path of their own.
-    const EditedField general = edit_integer(c.v, c.width + small_field_width + 1, c.min_digits);
-    SmallField in_place;
-    edit_integer(c.v, c.width, c.min_digits, in_place);
-    const std::string text(in_place.text, static_cast<std::size_t>(in_place.length));
-    if (general.text.size() <= static_cast<std::size_t>(std::max(c.width, 0)) &&
-        c.min_digits <= std::max(c.width, 0)) {
-      EXPECT_EQ(text, general.text);
-      EXPECT_EQ(in_place.leading_blanks, std::max(c.width, 0) - in_place.length);
+    const Edited narrow = integer_field(c.v, c.width, c.min_digits);
+    const Edited wide = integer_field(c.v, c.width + wider, c.min_digits);
+    // The digits themselves, against the library's own conversion.
+    std::string digits = std::to_string(c.v < 0 ? 0 - static_cast<std::uint64_t>(c.v) : static_cast<std::uint64_t>(c.v));
+    if (digits.size() < static_cast<std::size_t>(c.min_digits)) digits.insert(0, static_cast<std::size_t>(c.min_digits) - digits.size(), '0');
+    std::string expected(c.v < 0 ? 1 : 0, '-');
+    expected.append(digits);
+    EXPECT_EQ(wide.text, expected);
+    if (static_cast<std::size_t>(std::max(c.min_digits, 0)) > room(c.width)) {
+      // More digits asked for than the field has columns.
+      EXPECT_EQ(narrow.text, std::string(room(c.width), '*'));
     } else {
-      EXPECT_EQ(text, std::string(static_cast<std::size_t>(std::max(c.width, 0)), '*'));
-      EXPECT_EQ(in_place.leading_blanks, 0);
+      agrees(narrow, wide, c.width);
     }
   }
 }

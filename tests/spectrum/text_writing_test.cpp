@@ -112,6 +112,64 @@ TEST(FieldWriting, ValuesInPortionsKeepTheRecordOpen) {
   EXPECT_EQ(channel.records.size(), 2u);
 }
 
+// Lists whose integer values put_integers takes as runs where a group of a
+// blank run and an integer field repeats, and one by one elsewhere.
+constexpr Field wide_gap[] = {blanks(20), integer(3)};
+constexpr Field no_gap[] = {blanks(0), integer(3, 2)};
+constexpr Field no_columns[] = {blanks(2), integer(0)};
+constexpr Field three_items[] = {blanks(1), integer(2), literal(";")};
+constexpr Field pair[] = {blanks(1), integer(4)};
+constexpr Field nested_pair[] = {literal("["), group(3, pair), literal("]")};
+constexpr Field runs_wide[] = {integer(2), group(4, wide_gap), literal("|")};
+constexpr Field runs_tight[] = {blanks(30), group(5, no_gap)};
+constexpr Field runs_empty[] = {integer(2), group(3, no_columns), literal("<")};
+constexpr Field runs_three[] = {group(4, three_items)};
+constexpr Field runs_nested[] = {integer(1), group(2, nested_pair)};
+constexpr Field start_again_list[] = {literal("<"), integer(3), blanks(2), literal(">"), blanks(1),
+                                      integer(3), literal("!")};
+constexpr Field runs_line_open[] = {group(2, pair), line_open()};
+
+TEST(FieldWriting, IntegerRunsAsValueByValue) {
+  // A row's values handed over as one run (or in portions of runs) give the
+  // records that the same values give one put at a time.
+  const FieldList lists[] = {row, n_row, runs_wide, runs_tight, runs_empty, runs_three, runs_nested, runs_line_open};
+  std::vector<std::int32_t> values;
+  for (int k = 0; k < 40; ++k) values.push_back((k % 7 == 3 ? -1 : 1) * (k * k * 37 % 12000) + (k % 11 == 5 ? 200000 : 0));
+  for (std::size_t list = 0; list < std::size(lists); ++list) {
+    for (std::size_t count : {0u, 1u, 2u, 5u, 17u, 18u, 19u, 34u, 40u}) {
+      SCOPED_TRACE(testing::Message() << "list " << list << ", " << count << " values");
+      const std::span<const std::int32_t> these(values.data(), count);
+      RecordingChannel one_by_one;
+      FieldWriter single(one_by_one, lists[list]);
+      for (const std::int32_t v : these) ASSERT_EQ(single.put(value(v)), 0);
+      ASSERT_EQ(single.end(), 0);
+      for (std::size_t split = 0; split <= count; split += count / 3 + 1) {
+        SCOPED_TRACE(testing::Message() << "portions of " << split << " and " << count - split);
+        RecordingChannel in_runs;
+        FieldWriter runs(in_runs, lists[list]);
+        ASSERT_EQ(runs.put_integers(these.first(split)), 0);
+        ASSERT_EQ(runs.put_integers(these.subspan(split)), 0);
+        ASSERT_EQ(runs.end(), 0);
+        EXPECT_EQ(in_runs.records, one_by_one.records);
+      }
+    }
+  }
+}
+
+TEST(FieldWriting, AWriterStartedAgainWritesTheNextRecordAfresh) {
+  RecordingChannel channel;
+  FieldWriter writer(channel, start_again_list);
+  ASSERT_EQ(writer.put(value(std::int32_t{1})), 0);
+  ASSERT_EQ(writer.end(), 0);
+  writer.start_again();
+  ASSERT_EQ(writer.put(value(std::int32_t{22})), 0);
+  ASSERT_EQ(writer.put(value(std::int32_t{333})), 0);
+  ASSERT_EQ(writer.end(), 0);
+  writer.start_again();
+  ASSERT_EQ(writer.end(), 0);
+  EXPECT_EQ(channel.records, (Records{line("<  1  >"), line("< 22  > 333!"), line("<")}));
+}
+
 constexpr Field header_repeat[] = {blanks(2), literal("B")};
 constexpr Field header_k[] = {blanks(1), literal("cm-1"), blanks(2), literal("xe"), blanks(1), literal("ye")};
 constexpr Field header_trailing[] = {blanks(1), literal("cm-1"), blanks(2), literal("xe"), blanks(3)};
