@@ -26,6 +26,15 @@ class TextChannel {
   // (the record ended with the line-open mark); on the console or a device its
   // first character is line control. Returns 0 or an error number.
   virtual int write_record(std::string_view record, bool leave_open) = 0;
+
+  // The storage of the records of free-form reads from this channel, kept
+  // from one read to the next so that reading a table row allocates nothing.
+  // A read fetches its first record before it looks at any character, so
+  // nothing an earlier read left here is ever seen.
+  std::string& free_form_record() { return free_form_record_; }
+
+ private:
+  std::string free_form_record_;
 };
 
 }  // namespace spectrum

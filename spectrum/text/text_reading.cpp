@@ -110,19 +110,12 @@ inline int store_number(const TargetCursor& at, std::string_view text, int impli
 
 constexpr int line_end = -1;
 
-// The storage of the records of free-form reads. A read fetches its first
-// record before it looks at any character, so nothing that an earlier read
-// left here is ever seen: only the storage is kept from one read to the
-// next, so that a read of a table row allocates nothing. (Reads never run
-// inside one another.)
-thread_local std::string free_form_record;
-
 // Characters of consecutive records, the end of each record showing as one
 // line-end mark. The next record is fetched only when a character is needed,
 // so a value that its line end finished leaves the channel before the next line.
 class CharSource {
  public:
-  explicit CharSource(TextChannel& channel) : channel_(channel) {}
+  explicit CharSource(TextChannel& channel) : channel_(channel), record_(channel.free_form_record()) {}
 
   int fetch() {
     const int status = channel_.read_record(record_);
@@ -166,7 +159,7 @@ class CharSource {
 
  private:
   TextChannel& channel_;
-  std::string& record_ = free_form_record;
+  std::string& record_;  // the channel's own storage, kept between reads
   std::size_t pos_ = 0;
   bool have_ = false;
 };
