@@ -77,6 +77,19 @@ void store_text(void* where, std::size_t length, std::string_view value) {
   std::memset(out + n, ' ', length - n);
 }
 
+// Stores a real conversion's value in the cursor's current target (a real
+// one); the target is untouched when the conversion failed.
+inline int store_real(const TargetCursor& at, const RealResult& r) {
+  if (r.error != 0) return r.error;
+  if (at.kind() == Target::Kind::Real64) {
+    *static_cast<double*>(at.element()) = r.value;
+  } else {
+    // The value is already a 32-bit real; narrowing it is exact.
+    *static_cast<float*>(at.element()) = static_cast<float>(r.value);
+  }
+  return 0;
+}
+
 // Converts a number text for the cursor's current target and stores it; the
 // target is untouched when the conversion fails.
 inline int store_number(const TargetCursor& at, std::string_view text, int implied_decimals) {
@@ -87,19 +100,9 @@ inline int store_number(const TargetCursor& at, std::string_view text, int impli
       *static_cast<std::int32_t*>(at.element()) = r.value;
       return 0;
     }
-    case Target::Kind::Real64: {
-      const RealResult r = convert_real(text, false, implied_decimals);
-      if (r.error != 0) return r.error;
-      *static_cast<double*>(at.element()) = r.value;
-      return 0;
-    }
-    case Target::Kind::Real32: {
-      const RealResult r = convert_real(text, true, implied_decimals);
-      if (r.error != 0) return r.error;
-      // The value is already a 32-bit real; narrowing it is exact.
-      *static_cast<float*>(at.element()) = static_cast<float>(r.value);
-      return 0;
-    }
+    case Target::Kind::Real64:
+    case Target::Kind::Real32:
+      return store_real(at, convert_real(text, at.kind() == Target::Kind::Real32, implied_decimals));
     case Target::Kind::Text: break;
   }
   return err::unquoted_for_text;
@@ -187,6 +190,11 @@ struct FreeValue {
   std::string_view unquoted;
   std::string text;
   bool too_long = false;  // an unquoted text beyond the collecting buffer
+  // The unquoted text's value, when it was converted as its end was found
+  // (a plain integer of a table row), and the kind of target it was
+  // converted for (Text when it was not).
+  RealResult real;
+  Target::Kind real_for = Target::Kind::Text;
 
   bool null() const { return kind == Kind::Unquoted ? unquoted.empty() && !too_long : text.empty(); }
   void reset() {
@@ -194,6 +202,7 @@ struct FreeValue {
     unquoted = {};
     text.clear();
     too_long = false;
+    real_for = Target::Kind::Text;
   }
 };
 
@@ -275,11 +284,37 @@ class FreeFormReader {
   // text never has more than this one run.
   void collect_run() {
     const std::string_view run = source_.last_and_rest();
-    const std::size_t n = run_end(run);
+    std::size_t n = take_plain_integer(run);
+    if (n == 0) n = run_end(run);
     // n never passes the run's end: the view needs no check of its own.
     value_.unquoted = std::string_view(run.data(), std::min(n, value_buffer));
     if (n > value_buffer) value_.too_long = true;
     source_.skip(n - 1);
+  }
+
+  // Most values of a table row are plain unsigned integers for 64-bit real
+  // targets, each ended by a blank or the line end. Such a text of at most 15
+  // digits has the integer itself as its value (below 2^53 the conversion
+  // takes it exactly, leading zeros and all, and all zeros are +0.0), so it is
+  // converted in the one scan that finds its end, without the run's search
+  // and the conversion's general scan after it. Returns the run's end, or 0
+  // when the text is not such a value and goes the general way. The
+  // table-driven test FreeForm.ValuesConvertedAsTheirEndIsFound shows both
+  // ways giving the same values, errors and ends.
+  std::size_t take_plain_integer(std::string_view run) {
+    if (at_.kind() != Target::Kind::Real64) return 0;
+    constexpr std::size_t most_digits = 15;
+    std::uint64_t value = 0;
+    std::size_t n = 0;
+    for (; n < run.size() && n <= most_digits; ++n) {
+      const unsigned digit = static_cast<unsigned char>(run[n]) - static_cast<unsigned>('0');
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    if (n == 0 || n > most_digits || (n < run.size() && run[n] != ' ')) return 0;
+    value_.real = {0, static_cast<double>(value)};
+    value_.real_for = Target::Kind::Real64;
+    return n;
   }
 
   // With characters collected, an apostrophe or a parenthesis is an ordinary
@@ -325,6 +360,7 @@ class FreeFormReader {
     if (r.value < 1) return err::bad_repeat_count;
     owed_ = static_cast<std::int64_t>(r.value) - 1;
     value_.unquoted = {};
+    value_.real_for = Target::Kind::Text;
     return 0;
   }
 
@@ -384,6 +420,8 @@ class FreeFormReader {
     if (value_.kind != FreeValue::Kind::Unquoted) return err::quoted_for_number;
     if (value_.too_long)
       return at_.kind() == Target::Kind::Int32 ? err::integer_overflow : err::real_bad_form;
+    // A repeated value may go to targets of other kinds than the first.
+    if (value_.real_for == at_.kind()) return store_real(at_, value_.real);
     return store_number(at_, value_.unquoted, 0);
   }
 

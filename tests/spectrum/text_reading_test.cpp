@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "spectrum/numbers/real_conversion.h"
 #include "spectrum/runtime/error_numbers.h"
 #include "spectrum/text.h"
 
@@ -225,6 +227,92 @@ TEST(FreeForm, Cases) {
     EXPECT_EQ(read_free_form(channel, vars.targets()), c.error) << context;
     vars.expect(c.expected, context);
     EXPECT_EQ(channel.used(), c.records_used) << context;
+  }
+}
+
+// A plain integer for a 64-bit real target is converted in the scan that
+// finds its end; every other text's run is found first and converted as a
+// whole. Both must
+// give what the run's own conversion gives, whatever follows the number's
+// characters (a separator, the line end, or characters that keep the run
+// going), and a repeated value must be converted anew for a target of
+// another kind.
+TEST(FreeForm, ValuesConvertedAsTheirEndIsFound) {
+  const std::string hundred_digits = "1" + std::string(99, '0');
+  const std::vector<std::string> texts = {
+      "6344", "-45", "+0", "-0", "0", "1.5", ".5", "5.", "-.", ".", "-", "+", "1E5", "1e-5",
+      "1D+3", "1d3", "1.5E", "1E", "1E+", "1+5", "12-3", "1..2", "..", "1.2.3", "E5",
+      "123456789012345678901", "9007199254740993", "1E400", "1E39", "3.4028235E38",
+      "1E-400", "4.9E-324", "0.000000000000000000001234", "00000000000000000000000012",
+      hundred_digits, hundred_digits + "0", "1.5e2.5", "abc", "1#F", "123456789012345",
+      "999999999999999", "1234567890123456", "9999999999999999", "000000000000000",
+      "0000000000000000", "000000000000000000001", "007", "6344x", "2147483648", "1234567890123456789"};
+  const std::vector<std::string> followers = {"", " ", "\t", ",", "/", "x", "'", "(", "#1", ")", "*"};
+  const std::vector<std::string> kinds = {"r", "f", "i", "rf", "fr", "ri", "ir"};
+
+  struct Outcome {
+    int error = 0;
+    std::uint64_t bits = 0;
+  };
+  const auto expected_for = [](char kind, const std::string& run) {
+    if (kind == 'i') {
+      const IntegerResult r = convert_integer(run);
+      return Outcome{r.error, static_cast<std::uint32_t>(r.value)};
+    }
+    const RealResult r = convert_real(run, kind == 'f');
+    return Outcome{r.error, kind == 'f' ? std::bit_cast<std::uint32_t>(static_cast<float>(r.value))
+                                        : std::bit_cast<std::uint64_t>(r.value)};
+  };
+
+  for (const std::string& text : texts) {
+    for (const std::string& follower : followers) {
+      for (const std::string& k : kinds) {
+        // Two targets take the value twice, by a repeat count.
+        const std::string prefix = k.size() == 2 ? "2*" : "";
+        const std::string line = prefix + text + (follower.empty() ? "" : follower + " 9");
+        const std::string after = line.substr(prefix.size());
+        const std::string run = after.substr(0, after.find_first_of(" \t,/*", 1));
+        if (after.size() > run.size() && after[run.size()] == '*') continue;  // a repeat count
+        const std::string context = "line [" + line.substr(0, 40) + "] targets " + k;
+
+        std::int32_t ints[2] = {old_int, old_int};
+        double reals[2] = {old_real, old_real};
+        float floats[2] = {old_float, old_float};
+        std::vector<Target> targets;
+        for (std::size_t j = 0; j < k.size(); ++j) {
+          if (k[j] == 'i') targets.push_back(target(ints[j]));
+          if (k[j] == 'r') targets.push_back(target(reals[j]));
+          if (k[j] == 'f') targets.push_back(target(floats[j]));
+        }
+        FakeChannel channel({line});
+        const int status = read_free_form(channel, targets);
+
+        // A slash ends the read, dropping the repeat still owed.
+        const bool slash = after.size() > run.size() && after[run.size()] == '/';
+        int expected_status = 0;
+        for (std::size_t j = 0; j < (slash ? 1 : k.size()); ++j) {
+          const Outcome e = expected_for(k[j], run);
+          Outcome got;
+          if (k[j] == 'i') got.bits = static_cast<std::uint32_t>(ints[j]);
+          if (k[j] == 'r') got.bits = std::bit_cast<std::uint64_t>(reals[j]);
+          if (k[j] == 'f') got.bits = std::bit_cast<std::uint32_t>(floats[j]);
+          if (expected_status != 0 || e.error != 0) {
+            // Left as it was: the read stopped at this target or before it.
+            const Outcome old = expected_for(k[j], k[j] == 'i' ? "777" : "7.25");
+            EXPECT_EQ(got.bits, old.bits) << context << ", target " << j + 1;
+            if (expected_status == 0) expected_status = e.error;
+          } else {
+            EXPECT_EQ(got.bits, e.bits) << context << ", target " << j + 1;
+          }
+        }
+        if (slash && k.size() == 2) {
+          EXPECT_EQ(ints[1], old_int) << context;
+          EXPECT_EQ(reals[1], old_real) << context;
+          EXPECT_EQ(floats[1], old_float) << context;
+        }
+        EXPECT_EQ(status, expected_status) << context;
+      }
+    }
   }
 }
 
