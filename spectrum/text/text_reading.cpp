@@ -293,7 +293,7 @@ class FreeFormReader {
   }
 
   // Most values of a table row are plain unsigned integers for 64-bit real
-  // targets, each ended by a blank or the line end. Such a text of at most 15
+  // targets, each ended by a blank or the line end. Such a text of at most 7
   // digits has the integer itself as its value (below 2^53 the conversion
   // takes it exactly, leading zeros and all, and all zeros are +0.0), so it is
   // converted in the one scan that finds its end, without the run's search
@@ -303,15 +303,36 @@ class FreeFormReader {
   // ways giving the same values, errors and ends.
   std::size_t take_plain_integer(std::string_view run) {
     if (at_.kind() != Target::Kind::Real64) return 0;
-    constexpr std::size_t most_digits = 15;
     std::uint64_t value = 0;
     std::size_t n = 0;
-    for (; n < run.size() && n <= most_digits; ++n) {
-      const unsigned digit = static_cast<unsigned char>(run[n]) - static_cast<unsigned>('0');
-      if (digit > 9) break;
-      value = value * 10 + digit;
+    if (run.size() >= 8) {
+      // Eight characters at once, the first in the lowest byte: the lowest
+      // flagged byte is exactly the first that is no digit (taking '0' away
+      // flags a byte below '0' or from 0xB0 up, adding 0x7F - '9' one above
+      // '9', and a borrow or carry that flags another byte comes only from a
+      // byte below it that one of the two flags).
+      std::uint64_t block;
+      std::memcpy(&block, run.data(), sizeof block);
+      constexpr std::uint64_t ones = 0x0101010101010101u;
+      const std::uint64_t no_digit = ((block - ones * '0') | (block + ones * (0x7F - '9'))) & (ones * 0x80);
+      if (no_digit == 0) return 0;  // eight digits or more
+      n = static_cast<std::size_t>(std::countr_zero(no_digit) >> 3);
+      if (n == 0 || run[n] != ' ') return 0;
+      // The n digits, one a byte, moved to the top bytes and joined in pairs,
+      // fours and eights.
+      std::uint64_t d = (block - ones * '0') << (8 * (8 - n));
+      d = d * 10 + (d >> 8);
+      d = ((d & 0x00FF00FF00FF00FFu) * (1 + (std::uint64_t{100} << 16))) >> 16;
+      value = ((d & 0x0000FFFF0000FFFFu) * (1 + (std::uint64_t{10000} << 32))) >> 32;
+    } else {
+      // Near the record's end, one character at a time.
+      for (; n < run.size(); ++n) {
+        const unsigned digit = static_cast<unsigned char>(run[n]) - static_cast<unsigned>('0');
+        if (digit > 9) break;
+        value = value * 10 + digit;
+      }
+      if (n == 0 || (n < run.size() && run[n] != ' ')) return 0;
     }
-    if (n == 0 || n > most_digits || (n < run.size() && run[n] != ' ')) return 0;
     value_.real = {0, static_cast<double>(value)};
     value_.real_for = Target::Kind::Real64;
     return n;

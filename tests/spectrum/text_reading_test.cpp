@@ -246,7 +246,9 @@ TEST(FreeForm, ValuesConvertedAsTheirEndIsFound) {
       "1E-400", "4.9E-324", "0.000000000000000000001234", "00000000000000000000000012",
       hundred_digits, hundred_digits + "0", "1.5e2.5", "abc", "1#F", "123456789012345",
       "999999999999999", "1234567890123456", "9999999999999999", "000000000000000",
-      "0000000000000000", "000000000000000000001", "007", "6344x", "2147483648", "1234567890123456789"};
+      "0000000000000000", "000000000000000000001", "007", "6344x", "2147483648", "1234567890123456789",
+      "1", "12", "123", "1234", "12345", "123456", "1234567", "12345678", "9876543", "0000000",
+      "00000000", "1234567.", "123456:", "12345/", "1234\x80", "1234\xff"};
   const std::vector<std::string> followers = {"", " ", "\t", ",", "/", "x", "'", "(", "#1", ")", "*"};
   const std::vector<std::string> kinds = {"r", "f", "i", "rf", "fr", "ri", "ir"};
 
@@ -269,7 +271,8 @@ TEST(FreeForm, ValuesConvertedAsTheirEndIsFound) {
       for (const std::string& k : kinds) {
         // Two targets take the value twice, by a repeat count.
         const std::string prefix = k.size() == 2 ? "2*" : "";
-        const std::string line = prefix + text + (follower.empty() ? "" : follower + " 9");
+        // The later values stand far enough on for the value's end to be looked for in blocks.
+        const std::string line = prefix + text + (follower.empty() ? "" : follower + " 9          ");
         const std::string after = line.substr(prefix.size());
         const std::string run = after.substr(0, after.find_first_of(" \t,/*", 1));
         if (after.size() > run.size() && after[run.size()] == '*') continue;  // a repeat count
