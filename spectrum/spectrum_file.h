@@ -42,4 +42,10 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
 // Largest and smallest of YVAL(I1) .. YVAL(I2); YVAL(I1) is read even when I2 < I1.
 void MINMAX(const SpectrumValues& YVAL, std::int16_t I1, std::int16_t I2, float& YMAX, float& YMIN);
 
+// The larger of the magnitudes of MINMAX(YVAL, 1, NPOINT)'s extremes, which
+// is all SCWRITE needs of them, stored in BIG; false (BIG untouched) when a
+// value in the stretch is not a number, where only the ordered comparisons
+// tell what happens.
+bool largest_magnitude_without_nan(const SpectrumValues& YVAL, std::int16_t NPOINT, float& BIG);
+
 }  // namespace spectrum

@@ -37,6 +37,38 @@ void MINMAX(const SpectrumValues& YVAL, std::int16_t I1, std::int16_t I2, float&
   }
 }
 
+// Without a value that is not a number, the largest magnitude is found
+// from the bits, with no comparison of reals: a magnitude's bits (the sign
+// cleared) order as the magnitude itself does, zeros of either sign and
+// infinities included, and the integer maxima run eight at a time. It is then
+// exactly what the ordered comparisons give; when a value is not a number
+// (bits above an infinity's) the answer is false and nothing has trapped,
+// so the caller's ordered scan traps at the value it always did.
+bool largest_magnitude_without_nan(const SpectrumValues& YVAL, std::int16_t NPOINT, float& BIG) {
+  constexpr std::uint32_t magnitude = 0x7FFFFFFFu;
+  constexpr std::uint32_t infinity = 0x7F800000u;
+  constexpr std::size_t lanes = 8;
+  // MINMAX starts from the first value even when there is no point to scan.
+  const std::size_t count = NPOINT < 1 ? 1 : (NPOINT < MAXPTS ? static_cast<std::size_t>(NPOINT) : MAXPTS);
+  std::uint32_t largest[lanes] = {};
+  std::size_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      const std::uint32_t bits = std::bit_cast<std::uint32_t>(YVAL[i + lane]) & magnitude;
+      largest[lane] = bits > largest[lane] ? bits : largest[lane];
+    }
+  }
+  for (; i < count; ++i) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(YVAL[i]) & magnitude;
+    largest[0] = bits > largest[0] ? bits : largest[0];
+  }
+  std::uint32_t all = 0;
+  for (const std::uint32_t bits : largest) all = bits > all ? bits : all;
+  if (all > infinity) return false;
+  BIG = std::bit_cast<float>(all);
+  return true;
+}
+
 namespace {
 
 // Refuses a record of more than MAXPTS values before the file is touched,
@@ -55,11 +87,16 @@ void open_file(Runtime& rt, const Text<12>& FNAME, std::int16_t NPOINT) {
 // The largest magnitude among the values, which ends the run unless it is
 // above zero and finite.
 float largest_magnitude(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, std::int16_t NPOINT) {
-  float YMAX = 0.0f;
-  float YMIN = 0.0f;
-  MINMAX(YVAL, 1, NPOINT, YMAX, YMIN);
-  float BIG = std::fabs(YMAX);
-  if (std::fabs(YMIN) > BIG) BIG = std::fabs(YMIN);
+  float BIG = 0.0f;
+  if (!largest_magnitude_without_nan(YVAL, NPOINT, BIG)) {
+    // A value that is not a number: the ordered comparisons decide what
+    // happens (the trap, or with it masked what they make of it).
+    float YMAX = 0.0f;
+    float YMIN = 0.0f;
+    MINMAX(YVAL, 1, NPOINT, YMAX, YMIN);
+    BIG = std::fabs(YMAX);
+    if (std::fabs(YMIN) > BIG) BIG = std::fabs(YMIN);
+  }
 
   if (BIG == 0.0f) rt.stop_failed("NO VALUE GT ZERO");
   if (!std::isfinite(BIG)) {

@@ -327,3 +327,80 @@ TEST(Minmax, NeverReadsOutsideTheArray) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bit scan of the largest magnitude against the ordered comparisons:
+// where they could differ (zeros of either sign, infinities, the smallest and
+// largest values, stretches shorter than, equal to and longer than the
+// scan's eight lanes, the extreme in any lane or the tail, no point at all,
+// the stretch cut at the array's end) both give the same bits; a value that
+// is not a number inside the stretch is left to the ordered comparisons, and
+// one outside it is not looked at.
+TEST(Minmax, LargestMagnitudeFromTheBitsAgreesWithTheOrderedScan) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  struct Case {
+    const char* what;
+    std::vector<float> values;
+    std::int16_t NPOINT;
+    bool without_nan;
+  };
+  const std::vector<Case> cases = {
+      {"one value", {3.0f}, 1, true},
+      {"no point: the first value still counts", {-6.5f, 9.0f}, 0, true},
+      {"negative count", {-6.5f, 9.0f}, -3, true},
+      {"negative extreme wins", {1.0f, -8.0f, 7.0f}, 3, true},
+      {"positive extreme wins", {-1.0f, 8.0f, -7.0f}, 3, true},
+      {"equal magnitudes", {-4.0f, 4.0f}, 2, true},
+      {"only a negative zero", {-0.0f}, 1, true},
+      {"zeros of both signs", {-0.0f, 0.0f, -0.0f}, 3, true},
+      {"smallest subnormal beside zero", {0.0f, -tiny, -0.0f}, 3, true},
+      {"largest finite", {1.0f, -FLT_MAX, 2.0f}, 3, true},
+      {"positive infinity", {1.0f, 2.0f, inf, 3.0f}, 4, true},
+      {"negative infinity", {1.0f, -inf}, 2, true},
+      {"eight values, last wins", {1, 2, 3, 4, 5, 6, 7, -8}, 8, true},
+      {"nine values, the tail wins", {1, 2, 3, 4, 5, 6, 7, 8, -9}, 9, true},
+      {"seventeen values, a middle lane wins", {1, 2, 3, -99, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5, 6, 7, 8}, 17, true},
+      {"beyond the count is not looked at", {1.0f, 2.0f, 100.0f}, 2, true},
+      {"not a number beyond the count", {1.0f, 2.0f, nan}, 2, true},
+      {"not a number first", {nan, 2.0f}, 2, false},
+      {"not a number first, no point", {nan, 2.0f}, 0, false},
+      {"not a number in a lane", {1, 2, 3, 4, nan, 6, 7, 8, 9}, 9, false},
+      {"not a number in the tail", {1, 2, 3, 4, 5, 6, 7, 8, -nan}, 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpectrumValues y{};
+    for (std::size_t i = 0; i < c.values.size(); ++i) y[i] = c.values[i];
+    float BIG = 42.0f;
+    ASSERT_EQ(largest_magnitude_without_nan(y, c.NPOINT, BIG), c.without_nan);
+    if (!c.without_nan) {
+      EXPECT_EQ(BIG, 42.0f);
+      continue;
+    }
+    float YMAX = 0.0f, YMIN = 0.0f;
+    MINMAX(y, 1, c.NPOINT, YMAX, YMIN);
+    float ordered = std::fabs(YMAX);
+    if (std::fabs(YMIN) > ordered) ordered = std::fabs(YMIN);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(BIG), std::bit_cast<std::uint32_t>(ordered));
+  }
+}
+
+TEST(Minmax, LargestMagnitudeOfAFullArrayStopsAtItsEnd) {
+  // A count beyond the array is cut to it, as MINMAX cuts it.
+  SpectrumValues y{};
+  y[MAXPTS - 1] = -5.0f;
+  y[MAXPTS - 2] = 4.0f;
+  for (const std::int16_t NPOINT : {std::int16_t{MAXPTS}, std::int16_t{32767}}) {
+    float BIG = 0.0f;
+    ASSERT_TRUE(largest_magnitude_without_nan(y, NPOINT, BIG));
+    EXPECT_EQ(BIG, 5.0f);
+  }
+  float BIG = 0.0f;
+  ASSERT_TRUE(largest_magnitude_without_nan(y, MAXPTS - 1, BIG));
+  EXPECT_EQ(BIG, 4.0f);
+}
+
+}  // namespace
