@@ -45,25 +45,27 @@ void MINMAX(const SpectrumValues& YVAL, std::int16_t I1, std::int16_t I2, float&
 // (bits above an infinity's) the answer is false and nothing has trapped,
 // so the caller's ordered scan traps at the value it always did.
 bool largest_magnitude_without_nan(const SpectrumValues& YVAL, std::int16_t NPOINT, float& BIG) {
-  constexpr std::uint32_t magnitude = 0x7FFFFFFFu;
-  constexpr std::uint32_t infinity = 0x7F800000u;
+  // With the sign cleared the bits are below 2^31, so they compare as signed
+  // integers too, which the vector units of every x86-64 compare.
+  constexpr std::int32_t magnitude = 0x7FFFFFFF;
+  constexpr std::int32_t infinity = 0x7F800000;
   constexpr std::size_t lanes = 8;
   // MINMAX starts from the first value even when there is no point to scan.
   const std::size_t count = NPOINT < 1 ? 1 : (NPOINT < MAXPTS ? static_cast<std::size_t>(NPOINT) : MAXPTS);
-  std::uint32_t largest[lanes] = {};
+  std::int32_t largest[lanes] = {};
   std::size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-      const std::uint32_t bits = std::bit_cast<std::uint32_t>(YVAL[i + lane]) & magnitude;
+      const std::int32_t bits = std::bit_cast<std::int32_t>(YVAL[i + lane]) & magnitude;
       largest[lane] = bits > largest[lane] ? bits : largest[lane];
     }
   }
   for (; i < count; ++i) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(YVAL[i]) & magnitude;
+    const std::int32_t bits = std::bit_cast<std::int32_t>(YVAL[i]) & magnitude;
     largest[0] = bits > largest[0] ? bits : largest[0];
   }
-  std::uint32_t all = 0;
-  for (const std::uint32_t bits : largest) all = bits > all ? bits : all;
+  std::int32_t all = 0;
+  for (const std::int32_t bits : largest) all = bits > all ? bits : all;
   if (all > infinity) return false;
   BIG = std::bit_cast<float>(all);
   return true;
