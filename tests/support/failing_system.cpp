@@ -68,40 +68,43 @@ void FailingSystem::end(bool done) {
   if (hook_) hook_(log_.size() - 1, log_.back());
 }
 
-int FailingSystem::open(const std::string& path, Access access, bool create_new, int& fd) {
-  const auto fault = begin(Call::Open, -1, path, 0);
-  if (fault) {
-    end(false);
-    return *fault == Fault::Interrupt ? EINTR : injection_.error;
-  }
-  const int e = beneath_.open(path, access, create_new, fd);
-  if (e == 0) {
-    open_files_[fd] = path;
-    log_.back().fd = fd;
-  }
+int FailingSystem::fault_error(Fault fault) const {
+  return fault == Fault::Interrupt ? EINTR : injection_.error;
+}
+
+template <class Pass>
+int FailingSystem::status_call(Call call, int fd, std::string path, Pass pass) {
+  const auto fault = begin(call, fd, std::move(path), 0);
+  const int e = fault ? fault_error(*fault) : pass();
   end(e == 0);
   return e;
 }
 
+void FailingSystem::opened(int fd, const std::string& path) {
+  open_files_[fd] = path;
+  log_.back().fd = fd;
+}
+
+int FailingSystem::open(const std::string& path, Access access, bool create_new, int& fd) {
+  return status_call(Call::Open, -1, path, [&] {
+    const int e = beneath_.open(path, access, create_new, fd);
+    if (e == 0) opened(fd, path);
+    return e;
+  });
+}
+
 int FailingSystem::open_device(const std::string& path, Access access, int& fd) {
-  const auto fault = begin(Call::Open, -1, path, 0);
-  if (fault) {
-    end(false);
-    return *fault == Fault::Interrupt ? EINTR : injection_.error;
-  }
-  const int e = beneath_.open_device(path, access, fd);
-  if (e == 0) {
-    open_files_[fd] = path;
-    log_.back().fd = fd;
-  }
-  end(e == 0);
-  return e;
+  return status_call(Call::Open, -1, path, [&] {
+    const int e = beneath_.open_device(path, access, fd);
+    if (e == 0) opened(fd, path);
+    return e;
+  });
 }
 
 bool FailingSystem::exists(const std::string& path, int& error) {
   const auto fault = begin(Call::Stat, -1, path, 0);
   if (fault) {
-    error = *fault == Fault::Interrupt ? EINTR : injection_.error;
+    error = fault_error(*fault);
     end(false);
     return false;
   }
@@ -113,7 +116,7 @@ bool FailingSystem::exists(const std::string& path, int& error) {
 long FailingSystem::read(int fd, void* buffer, std::size_t count, int& error) {
   const auto fault = begin(Call::Read, fd, path_of(fd), count);
   if (fault == Fault::Fail || fault == Fault::Interrupt) {
-    error = *fault == Fault::Interrupt ? EINTR : injection_.error;
+    error = fault_error(*fault);
     end(false);
     return -1;
   }
@@ -126,7 +129,7 @@ long FailingSystem::read(int fd, void* buffer, std::size_t count, int& error) {
 long FailingSystem::write(int fd, const void* buffer, std::size_t count, int& error) {
   const auto fault = begin(Call::Write, fd, path_of(fd), count);
   if (fault == Fault::Fail || fault == Fault::Interrupt) {
-    error = *fault == Fault::Interrupt ? EINTR : injection_.error;
+    error = fault_error(*fault);
     end(false);
     return -1;
   }
@@ -137,25 +140,11 @@ long FailingSystem::write(int fd, const void* buffer, std::size_t count, int& er
 }
 
 int FailingSystem::seek(int fd, std::int64_t position) {
-  const auto fault = begin(Call::Seek, fd, path_of(fd), 0);
-  if (fault) {
-    end(false);
-    return *fault == Fault::Interrupt ? EINTR : injection_.error;
-  }
-  const int e = beneath_.seek(fd, position);
-  end(e == 0);
-  return e;
+  return status_call(Call::Seek, fd, path_of(fd), [&] { return beneath_.seek(fd, position); });
 }
 
 int FailingSystem::truncate(int fd, std::int64_t length) {
-  const auto fault = begin(Call::Truncate, fd, path_of(fd), 0);
-  if (fault) {
-    end(false);
-    return *fault == Fault::Interrupt ? EINTR : injection_.error;
-  }
-  const int e = beneath_.truncate(fd, length);
-  end(e == 0);
-  return e;
+  return status_call(Call::Truncate, fd, path_of(fd), [&] { return beneath_.truncate(fd, length); });
 }
 
 // As on Linux, a close that reports a failure or an interruption has
@@ -166,7 +155,7 @@ int FailingSystem::close(int fd) {
   const int e = beneath_.close(fd);
   if (fault) {
     end(false);
-    return *fault == Fault::Interrupt ? EINTR : injection_.error;
+    return fault_error(*fault);
   }
   end(e == 0);
   return e;

@@ -91,6 +91,14 @@ class FailingSystem : public spectrum::platform::System {
   // Logs the call and says which fault, if any, it meets.
   std::optional<Fault> begin(Call call, int fd, std::string path, std::size_t count);
   void end(bool done);
+  // A call that returns 0 or an errno value: the fault it meets in its place,
+  // or the call passed on to the system beneath.
+  template <class Pass>
+  int status_call(Call call, int fd, std::string path, Pass pass);
+  // The errno value that a failing or interrupted call gives.
+  int fault_error(Fault fault) const;
+  // Notes the file that an open gave the descriptor.
+  void opened(int fd, const std::string& path);
   std::string path_of(int fd) const;
 
   spectrum::platform::System& beneath_;
