@@ -37,33 +37,104 @@ void bring_to_step(CubeTable& cubes, std::int32_t n, Power pow) {
   cubes.pow = pow;
 }
 
+// A double loaded straight into the coprocessor (widening is exact), not
+// through an SSE register and a store to the stack as the compiler tends to.
+ext load_extended(const double& d) {
+  ext v;
+  __asm__("fldl %1" : "=t"(v) : "m"(d));
+  return v;
+}
+
+// The slope at a kept value from the values one step before and after it,
+// (after − before) / 2, stored as a double. A segment's m1 and m2 are the
+// slopes at its two ends, so m2 of one segment and m1 of the next are the same
+// quantity of the same two values.
+double slope(const double& before, const double& after) {
+  return round_to_double((load_extended(after) - load_extended(before)) / 2.0L);
+}
+
+// a and b of the segment from p2 to p3, formed from the stored slopes m1 and
+// m2, each stored as a double.
+void coefficients(const double& y2, const double& y3, const double& m1, const double& m2, double& a, double& b) {
+  const ext p2 = load_extended(y2), p3 = load_extended(y3);
+  a = round_to_double(((2.0L * p2 - 2.0L * p3) + load_extended(m1)) + load_extended(m2));
+  b = round_to_double(((3.0L * p3 - 3.0L * p2) - 2.0L * load_extended(m1)) - load_extended(m2));
+}
+
+// The point at t, with t, t² = t × t and t³ in extended precision, summed in
+// the order of the rule: ((t t b + t³ a) + p2) + m1 t.
+ext point(ext t, ext t_squared, ext t_cubed, double y2, double m1, double a, double b) {
+  return ((t_squared * static_cast<ext>(b) + t_cubed * static_cast<ext>(a)) + static_cast<ext>(y2)) +
+         static_cast<ext>(m1) * t;
+}
+
 // The inner points s + 1 .. s + n − 1 of a segment of step n from the
 // support values p1 .. p4, with t and t³ from the table, which holds step n
 // whenever n is at least 2.
-void fill_segment(WorkSpan YWORK, double y1, double y2, double y3, double y4, std::int32_t s,
-                  std::int32_t n, const CubeTable& cubes) {
+//
+// A segment of step 1 has no inner point, and its coefficients are not formed:
+// nothing uses them, and their rounding could only overflow for a support
+// value beyond the single-precision range at one of the segment's two ends
+// (the outer ones enter a and b at most once, and cannot reach the double
+// limit with the others inside that range). Both ends of every segment are
+// written out, so such a value ends the run with the same overflow when the
+// spectrum is narrowed, before anything else is done.
+void fill_segment(WorkSpan YWORK, const Support& p, std::int32_t s, std::int32_t n, const CubeTable& cubes) {
+  if (n < 2) return;
   // The coefficients and the points are rounded as they are stored; an
   // overflow of any of them is raised by the next operation of the
   // coprocessor (the next coefficient or point), and the wait at the end
   // raises one of the last, so the segment's fill ends the run at the value
   // that overflowed, before the fill returns.
-  const ext p1 = y1, p2 = y2, p3 = y3, p4 = y4;
-  const double m1 = round_to_double((p3 - p1) / 2.0L);
-  const double m2 = round_to_double((p4 - p2) / 2.0L);
-  const double a = round_to_double(((2.0L * p2 - 2.0L * p3) + m1) + m2);
-  const double b = round_to_double(((3.0L * p3 - 3.0L * p2) - 2.0L * static_cast<ext>(m1)) - m2);
-  if (n >= 2) {
-    const ext* ts = cubes.t.data();
-    const ext* cube = cubes.t_cubed.data();
-    for (std::int32_t j = 1; j <= n - 1; ++j) {
-      // t and t³ stay in extended precision.
-      const ext t = ts[j - 1], t3 = cube[j - 1];
-      const ext y = ((t * t * static_cast<ext>(b) + t3 * static_cast<ext>(a)) + p2) +
-                    static_cast<ext>(m1) * t;
-      at(YWORK, wrap_add(s, j)) = round_to_double(y);
-    }
+  const Support ysup = p;
+  const double m1 = slope(ysup[0], ysup[2]);
+  const double m2 = slope(ysup[1], ysup[3]);
+  double a, b;
+  coefficients(ysup[1], ysup[2], m1, m2, a, b);
+  for (std::int32_t j = 1; j <= n - 1; ++j) {
+    const ext t = cubes.t[idx(j)];
+    at(YWORK, wrap_add(s, j)) = round_to_double(point(t, t * t, cubes.t_cubed[idx(j)], ysup[1], m1, a, b));
   }
   spectrum::fp_wait();
+}
+
+// Phase 1 takes a region's segments this many at a time.
+constexpr std::int32_t block_segments = 64;
+
+// Segments k0 .. k0 + count − 1 of a region of step n (at least 2) whose kept
+// value m lies at position first + (m − 1) n, the value before the first
+// being at position before. Their slopes, their coefficients and then their
+// points are formed in turn, each stage for the whole block, the points for
+// one t at a time across the block: the stages of different segments do not
+// wait for each other, and t, t² and t³ are loaded once per block. Every
+// quantity is the one the segment's own fill forms, rounded where that fill
+// rounds it. Only an overflow can trap (the values are finite), it ends the
+// run with one report whichever value raises it, and nothing outside the
+// work array happens before the phase's wait: so the order of the stores
+// inside the phase does not show.
+void fill_block(WorkSpan YWORK, std::int32_t first, std::int32_t n, std::int32_t before, std::int32_t k0,
+                std::int32_t count, const CubeTable& cubes) {
+  // Kept values k0 − 1 .. k0 + count + 1, the slopes at k0 .. k0 + count and
+  // the coefficients of the segments.
+  double kept[block_segments + 3];
+  double slopes[block_segments + 1];
+  double a[block_segments];
+  double b[block_segments];
+  const auto kept_at = [&](std::int32_t m) {
+    return m == 0 ? at(YWORK, before) : at(YWORK, wrap_add(first, wrap_mul(m - 1, n)));
+  };
+  for (std::int32_t i = 0; i <= count + 2; ++i) kept[i] = kept_at(k0 - 1 + i);
+  for (std::int32_t i = 0; i <= count; ++i) slopes[i] = slope(kept[i], kept[i + 2]);
+  for (std::int32_t i = 0; i < count; ++i) coefficients(kept[i + 1], kept[i + 2], slopes[i], slopes[i + 1], a[i], b[i]);
+  double* const start = &at(YWORK, wrap_add(first, wrap_mul(k0 - 1, n)));
+  for (std::int32_t j = 1; j <= n - 1; ++j) {
+    const ext t = cubes.t[idx(j)];
+    const ext t_squared = t * t;
+    const ext t_cubed = cubes.t_cubed[idx(j)];
+    double* y = start + j;
+    for (std::int32_t i = 0; i < count; ++i, y += n)
+      *y = round_to_double(point(t, t_squared, t_cubed, kept[i + 1], slopes[i], a[i], b[i]));
+  }
 }
 
 // Makes the table ready for segments of step n.
@@ -82,37 +153,31 @@ void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t
   const std::int32_t n = STEP[idx(IREG)];
   prepare_step(cubes, n, pow);
   const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
-  fill_segment(YWORK, YSUP[0], YSUP[1], YSUP[2], YSUP[3], s, n, cubes);
+  fill_segment(YWORK, YSUP, s, n, cubes);
 }
 
 void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {
   for (std::int32_t i = 1; i <= r.NREG; ++i) {
     const std::int32_t npts = r.NPTS[idx(i)];
-    if (npts <= 2) continue;
     const std::int32_t step = r.STEP[idx(i)];
+    // A step of 1 has no inner point (see fill_segment).
+    if (npts <= 2 || step < 2) continue;
     const std::int32_t first = r.FIRST[idx(i)];
     // Region 1 has no value before its first one: the first value stands in
     // for it, which makes the starting slope (p3 − p2) / 2. A later region's
     // value one step before its first is the previous region's last.
     const std::int32_t before = (i == 1) ? 1 : r.LAST[idx(i - 1)];
-    // Each segment k is SPLSEG(YWORK, YSUP, i, k, STEP, FIRST): the region's
-    // step and its table are the same for all of them, and the support
-    // values move on by one kept value from one segment to the next.
+    // Each segment k is SPLSEG(YWORK, YSUP, i, k, STEP, FIRST), its support
+    // values the kept values k − 1 .. k + 2: the region's step and its table
+    // are the same for all of them.
     prepare_step(s.cubes, step, pow);
-    double y1 = at(YWORK, before);
-    double y2 = at(YWORK, first);
-    double y3 = at(YWORK, wrap_add(first, step));
-    double y4 = at(YWORK, wrap_add(first, wrap_mul(2, step)));
-    for (std::int32_t k = 1; k <= npts - 2; ++k) {
-      fill_segment(YWORK, y1, y2, y3, y4, wrap_add(first, wrap_mul(k - 1, step)), step, s.cubes);
-      if (k < npts - 2) {
-        y1 = y2;
-        y2 = y3;
-        y3 = y4;
-        y4 = at(YWORK, wrap_add(first, wrap_mul(k + 2, step)));
-      }
+    const std::int32_t segments = npts - 2;
+    for (std::int32_t k0 = 1; k0 <= segments; k0 += block_segments) {
+      const std::int32_t count = segments - k0 + 1 < block_segments ? segments - k0 + 1 : block_segments;
+      fill_block(YWORK, first, step, before, k0, count, s.cubes);
     }
   }
+  spectrum::fp_wait();
 }
 
 void fill_borders(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {

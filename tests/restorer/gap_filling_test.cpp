@@ -4,6 +4,7 @@
 
 #include "spectrum/runtime/fp_environment.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -262,6 +263,56 @@ TEST(GapFilling, RandomJobsWithinTheLimitsFillExactlyTheWrittenStretch) {
   }
 }
 
+// Phase 1 forms a region's slopes, coefficients and points a block of
+// segments at a time (each slope once for the two segments that share it);
+// filling the region as the rule states it, one SPLSEG per segment with the
+// window of support values moving on, must give the same bits at every
+// position. The values spread over many binary orders, so that any other
+// rounding or order of the sums would show.
+TEST(GapFilling, RegionsFilledByBlocksAgreeWithOneSplsegPerSegment) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> regions;  // NPTS, STEP
+  };
+  const std::vector<Case> cases = {
+      {"step 2, fewer segments than a block", {{9, 2}}},
+      {"step 3, one block exactly", {{66, 3}}},
+      {"step 5, a block and one segment", {{67, 5}}},
+      {"steps 8 and 7, several blocks each", {{200, 8}, {150, 7}}},
+      {"steps rising and falling, steps of 1 between", {{30, 4}, {40, 1}, {130, 2}, {3, 6}, {2, 3}, {70, 1}, {5, 9}}},
+      {"a large step", {{5, 64}, {4, 3}}},
+  };
+  std::mt19937 random(20270101);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Regions r = make_regions(c.regions);
+    ASSERT_FALSE(restorer::region_problem(r));
+    std::vector<double> kept;
+    for (int j = 0; j < r.NREG; ++j)
+      for (int m = 0; m < r.NPTS[j]; ++m) kept.push_back(std::ldexp(mantissa(random), exponent(random)));
+    Work blocks(untouched), one_by_one(untouched);
+    place(blocks, r, kept);
+    place(one_by_one, r, kept);
+    const auto storage = std::make_unique<GapFillStorage>();
+    restorer::fill_regions(blocks.span(), r, *storage, real_pow);
+    for (int i = 1; i <= r.NREG; ++i) {
+      const int npts = r.NPTS[i - 1], step = r.STEP[i - 1], first = r.FIRST[i - 1];
+      if (npts <= 2) continue;
+      Support ysup = {one_by_one(i == 1 ? 1 : r.LAST[i - 2]), one_by_one(first), one_by_one(first + step),
+                      one_by_one(first + 2 * step)};
+      for (int k = 1; k <= npts - 2; ++k) {
+        restorer::SPLSEG(one_by_one.span(), ysup, i, k, r.STEP, r.FIRST, storage->cubes, real_pow);
+        ysup = {ysup[1], ysup[2], ysup[3], k < npts - 2 ? one_by_one(first + (k + 2) * step) : 0.0};
+      }
+    }
+    for (int p = 1; p <= MAXPTS; ++p)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(blocks(p)), std::bit_cast<std::uint64_t>(one_by_one(p)))
+          << "position " << p << ": " << blocks(p) << " against " << one_by_one(p);
+  }
+}
+
 }  // namespace
 
 // One segment of step 8 filled as the program fills it, from its table.
@@ -287,4 +338,34 @@ TEST(GapFillingDeathTest, APointBeyondTheDoubleRangeEndsTheRunWithItsOverflow) {
         std::_Exit(0);
       },
       testing::ExitedWithCode(132), "floating-point error: overflow");
+}
+
+// Inside a region the segments' coefficients and points are formed a block at
+// a time; an overflow of either still ends the run before the fill returns.
+TEST(GapFillingDeathTest, AnOverflowInsideARegionEndsTheRunBeforeTheFillReturns) {
+  const double M = std::numeric_limits<double>::max();
+  struct Case {
+    const char* name;
+    std::vector<double> kept;  // at positions 1, 9, 17, ... (one region of step 8)
+  };
+  const std::vector<Case> cases = {
+      // Segment 3 has the support values of the test above.
+      {"a point of the third segment", {0, 0, 0.8 * M, M, 0}},
+      // Segment 1: p = M, M, −M, M gives m1 = −M, m2 = 0 and a = 4M − M.
+      {"a coefficient of the first segment", {M, -M, M, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          spectrum::fp::install();
+          Work w(0.0);
+          const Regions r = make_regions({{static_cast<int>(c.kept.size()), 8}});
+          place(w, r, c.kept);
+          const auto storage = std::make_unique<GapFillStorage>();
+          restorer::fill_regions(w.span(), r, *storage, real_pow);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(132), "floating-point error: overflow");
+  }
 }
