@@ -89,6 +89,37 @@ inline std::int32_t scaled_integer(float YVAL, float SCALE) {
   return truncate_double_to_int32(scaled_product(YVAL, SCALE));
 }
 
+// Codes count values at once, 4 bytes each at out, the same bytes as
+// encode_value(scaled_integer(YVAL[i], SCALE)) gives value by value, for
+// values that cannot trap: every one finite and of a magnitude at most BIG,
+// and SCALE = scale_for(exponent_for(BIG)) finite. Then |YVAL| * SCALE <
+// 2^(YEXP - 1) * 2^(32 - YEXP) = 2^31, so each exact product truncates to a
+// 32-bit integer without fault, and the values need neither the test of
+// their product's range nor a wait each: a plain loop over the lanes, which
+// the vector units run.
+inline void encode_values_in_range(const float* YVAL, std::size_t count, float SCALE, std::uint8_t* out) {
+  const double scale = SCALE;
+  constexpr std::size_t lanes = 8;
+  std::size_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    std::uint32_t words[lanes];
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      const auto V = static_cast<std::int32_t>(static_cast<double>(YVAL[i + lane]) * scale);
+      words[lane] = std::rotl(static_cast<std::uint32_t>(V), 16);
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out + value_bytes * i, words, sizeof words);
+    } else {
+      for (std::size_t lane = 0; lane < lanes; ++lane)
+        encode_value(static_cast<std::int32_t>(std::rotr(words[lane], 16)),
+                     std::span<std::uint8_t, value_bytes>(out + value_bytes * (i + lane), value_bytes));
+    }
+  }
+  for (; i < count; ++i)
+    encode_value(static_cast<std::int32_t>(static_cast<double>(YVAL[i]) * scale),
+                 std::span<std::uint8_t, value_bytes>(out + value_bytes * i, value_bytes));
+}
+
 // The smallest YEXP with BIG < 2^(YEXP - 1), found by stepping from 0 with
 // exact quotients; for BIG finite and above zero (the caller deals with zero
 // and with values that are not finite, for which the search has no end).

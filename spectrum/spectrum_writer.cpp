@@ -87,10 +87,14 @@ void open_file(Runtime& rt, const Text<12>& FNAME, std::int16_t NPOINT) {
 }
 
 // The largest magnitude among the values, which ends the run unless it is
-// above zero and finite.
-float largest_magnitude(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, std::int16_t NPOINT) {
+// above zero and finite; every_value_finite tells whether it came from the
+// bits, with no value that is not a number (so every value is finite once
+// the largest magnitude is).
+float largest_magnitude(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, std::int16_t NPOINT,
+                        bool& every_value_finite) {
   float BIG = 0.0f;
-  if (!largest_magnitude_without_nan(YVAL, NPOINT, BIG)) {
+  every_value_finite = largest_magnitude_without_nan(YVAL, NPOINT, BIG);
+  if (!every_value_finite) {
     // A value that is not a number: the ordered comparisons decide what
     // happens (the trap, or with it masked what they make of it).
     float YMAX = 0.0f;
@@ -151,8 +155,23 @@ void write_header(Runtime& rt, std::int16_t YEXP, std::int16_t NPOINT, const flo
 // before such a value is coded. A failed write is reported by the
 // connection's buffer flush, which comes at the same bytes however they are
 // handed over.
-void write_values(Runtime& rt, const SpectrumValues& YVAL, std::int16_t NPOINT, float SCALE) {
+//
+// When every value is finite and SCALE too, no value's coding can trap (see
+// coding::encode_values_in_range): the chunks are then coded whole and
+// written as they fill, which hands over the same bytes in the same order.
+void write_values(Runtime& rt, const SpectrumValues& YVAL, std::int16_t NPOINT, float SCALE,
+                  bool every_value_finite) {
   std::uint8_t chunk[4096];
+  if (every_value_finite && std::isfinite(SCALE)) {
+    constexpr std::size_t chunk_values = sizeof chunk / coding::value_bytes;
+    const std::size_t count = NPOINT < 1 ? 0 : static_cast<std::size_t>(NPOINT);
+    for (std::size_t done = 0; done < count; done += chunk_values) {
+      const std::size_t n = count - done < chunk_values ? count - done : chunk_values;
+      coding::encode_values_in_range(YVAL.data() + done, n, SCALE, chunk);
+      write(rt, chunk, n * coding::value_bytes);
+    }
+    return;
+  }
   std::size_t filled = 0;
   const auto write_chunk = [&] {
     if (filled > 0) write(rt, chunk, filled);
@@ -186,12 +205,13 @@ void SCWRITE(Runtime& rt, const Text<12>& FNAME, const SpectrumValues& YVAL, con
              const float& RESOL, const Memo& MEMO, std::int16_t& ISTAT) {
   ISTAT = 0;
   open_file(rt, FNAME, NPOINT);
-  const float BIG = largest_magnitude(rt, FNAME, YVAL, NPOINT);
+  bool every_value_finite = false;
+  const float BIG = largest_magnitude(rt, FNAME, YVAL, NPOINT, every_value_finite);
   const std::int16_t YEXP = coding::exponent_for(BIG);
   write_header(rt, YEXP, NPOINT, FIRSTX, LASTX, XUNIT, YUNIT, RESOL, MEMO);
   // Overflows (YEXP below -95) here, after the header and before any value.
   const float SCALE = coding::scale_for(YEXP);
-  write_values(rt, YVAL, NPOINT, SCALE);
+  write_values(rt, YVAL, NPOINT, SCALE, every_value_finite);
   rt.close(writer_unit);
 }
 

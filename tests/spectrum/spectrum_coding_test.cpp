@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,45 @@ TEST(WriterCoding, CodedIntegerIsTheTruncatedExtendedProduct) {
       const ext product = static_cast<ext>(y) * static_cast<ext>(SCALE);
       if (!(fabsl(product) < 2147483648.0L)) continue;  // beyond the scale: the trap tests' business
       EXPECT_EQ(coding::scaled_integer(y, SCALE), truncate_to_int32(product)) << "YEXP " << YEXP << " y " << y;
+    }
+  }
+}
+
+// A record whose values are all finite is coded a block at a time, with no
+// test of each product's range: for every largest magnitude (so every scale
+// the writer chooses) and values of every kind up to it, the bytes are those
+// of the value-by-value coding, at every count (whole blocks of eight and the
+// values after the last one).
+TEST(WriterCoding, ValuesCodedByBlocksAgreeWithOneByOne) {
+  std::mt19937 random(20270101);
+  std::vector<float> bigs = {FLT_MAX, 3.0f, 1.0f, 0.3f, std::ldexp(1.0f, -97), std::ldexp(1.0f, -96),
+                             std::nextafter(2.0f, 0.0f)};
+  for (int e = -97; e <= 127; e += 7) bigs.push_back(std::ldexp(1.3f, e));
+  for (const float BIG : bigs) {
+    SCOPED_TRACE(BIG);
+    const float SCALE = coding::scale_for(coding::exponent_for(BIG));
+    ASSERT_TRUE(std::isfinite(SCALE));
+    // Values that sit where a coding could part: the extremes, their
+    // neighbours below, products just below and at whole numbers, zeros of
+    // both signs, the smallest numbers and denormal ones.
+    std::vector<float> values = {BIG, -BIG, std::nextafter(BIG, 0.0f), -std::nextafter(BIG, 0.0f), 0.0f, -0.0f,
+                                 std::numeric_limits<float>::denorm_min(), -FLT_MIN};
+    for (int k = 1; k <= 40; ++k) {
+      const auto whole = static_cast<float>(static_cast<double>(k) / SCALE);
+      if (!(std::fabs(whole) <= BIG)) continue;
+      values.push_back(whole);
+      values.push_back(-std::nextafter(whole, 0.0f));
+    }
+    std::uniform_real_distribution<float> fraction(-1.0f, 1.0f);
+    while (values.size() < 1030) values.push_back(BIG * fraction(random));
+    for (const std::size_t count : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9},
+                                    std::size_t{23}, values.size()}) {
+      std::vector<std::uint8_t> blocks(4 * count), one_by_one(4 * count);
+      coding::encode_values_in_range(values.data(), count, SCALE, blocks.data());
+      for (std::size_t i = 0; i < count; ++i)
+        coding::encode_value(coding::scaled_integer(values[i], SCALE),
+                             std::span<std::uint8_t, 4>(one_by_one.data() + 4 * i, 4));
+      ASSERT_EQ(blocks, one_by_one) << "count " << count;
     }
   }
 }
