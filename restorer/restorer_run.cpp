@@ -53,6 +53,20 @@ void read_table(Runtime& rt, RestorerRun& s) {
   }
 }
 
+// YOUT(p) = YWORK(p) rounded to single precision for p = 1 .. count, eight
+// at a time, which the vector units convert as the scalar conversion does: a
+// value beyond the single-precision range traps (overflow) in the conversion
+// that holds it, before anything after the narrowing is done.
+void narrow_spectrum(const std::array<double, spectrum::MAXPTS>& YWORK, spectrum::SpectrumValues& YOUT,
+                     std::int32_t count) {
+  constexpr std::size_t lanes = 8;
+  const std::size_t n = count < 1 ? 0 : static_cast<std::size_t>(count);
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes)
+    for (std::size_t lane = 0; lane < lanes; ++lane) YOUT[i + lane] = spectrum::narrow_to_float(YWORK[i + lane]);
+  for (; i < n; ++i) YOUT[i] = spectrum::narrow_to_float(YWORK[i]);
+}
+
 }  // namespace
 
 void run_job(Runtime& rt, RestorerRun& s, std::int64_t job) {
@@ -83,7 +97,7 @@ void run_job(Runtime& rt, RestorerRun& s, std::int64_t job) {
   fill_gaps(s.YWORK, g, s.gaps, spectrum::fp::pow);
 
   spectrum::SpectrumRecord& out = s.output;
-  for (std::int32_t p = 1; p <= penult; ++p) out.YVAL[idx(p)] = spectrum::narrow_to_float(s.YWORK[idx(p)]);
+  narrow_spectrum(s.YWORK, out.YVAL, penult);
   out.MEMO.fill(' ');
   std::copy(s.TITLE2.begin(), s.TITLE2.end(), out.MEMO.begin());
   out.NPOINT = static_cast<std::int16_t>(penult);

@@ -401,6 +401,10 @@ TEST(Restorer, ValuesBeyondTheirPrecisionEndTheRunWithTheOverflowReport) {
       {"beyond double, the last value of a row before the end of the table", {{20, 1}},
        header_ke + "\n" + row_k(1000, 0, 308, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 9999})},
       {"beyond single precision", {{3, 1}}, header_ke + "\n" + row_k(1000, 0, 39, {1, 9999, 3})},
+      // Positions 1 .. 19 are narrowed, the first sixteen eight at a time.
+      {"beyond single precision among values narrowed eight at a time", {{20, 1}},
+       header_ke + "\n" + row_k(1000, 0, 35, {1, 2, 3, 4, 9999, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) +
+           row_k(983, 0, 35, {18, 19, 20})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
