@@ -24,17 +24,44 @@ void load_support(WorkSpan y, Support& ysup, std::int32_t before, std::int32_t s
   ysup[3] = at(y, beyond);
 }
 
-// Brings the table to step n (at least 2): t = j / n and t³ = pow(t, 3), as
-// each point of a segment takes them. t³ for t in (0, 1) never fails, so
-// computing them ahead changes nothing else.
-void bring_to_step(CubeTable& cubes, std::int32_t n, Power pow) {
-  if (cubes.N == n && cubes.pow == pow) return;
+// t = j / n and t³ = pow(t, 3) for j = 1 .. n − 1, as each point of a
+// segment takes them, at t[j − 1] and t_cubed[j − 1]. t³ for t in (0, 1)
+// never fails, so computing them ahead changes nothing else.
+void build_powers(ext* t, ext* t_cubed, std::int32_t n, Power pow) {
   for (std::int32_t j = 1; j <= n - 1; ++j) {
-    cubes.t[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
-    cubes.t_cubed[idx(j)] = pow(cubes.t[idx(j)], 3.0L);
+    t[idx(j)] = static_cast<ext>(j) / static_cast<ext>(n);
+    t_cubed[idx(j)] = pow(t[idx(j)], 3.0L);
   }
-  cubes.N = n;
-  cubes.pow = pow;
+}
+
+// t and t³ of one step, from its table.
+struct StepPowers {
+  const ext* t;
+  const ext* t_cubed;
+};
+
+// The table of step n (2 .. max_step), built first when there is none.
+StepPowers powers_for_step(CubeTable& cubes, std::int32_t n, Power pow) {
+  if (cubes.pow != pow) {
+    cubes.kept_built.fill(false);
+    cubes.N = 0;
+    cubes.pow = pow;
+  }
+  if (n <= kept_steps) {
+    const std::size_t start = static_cast<std::size_t>((n - 1) * (n - 2) / 2);
+    ext* const t = cubes.kept_t.data() + start;
+    ext* const t_cubed = cubes.kept_t_cubed.data() + start;
+    if (!cubes.kept_built[static_cast<std::size_t>(n)]) {
+      build_powers(t, t_cubed, n, pow);
+      cubes.kept_built[static_cast<std::size_t>(n)] = true;
+    }
+    return {t, t_cubed};
+  }
+  if (cubes.N != n) {
+    build_powers(cubes.t.data(), cubes.t_cubed.data(), n, pow);
+    cubes.N = n;
+  }
+  return {cubes.t.data(), cubes.t_cubed.data()};
 }
 
 // A double loaded straight into the coprocessor (widening is exact), not
@@ -79,7 +106,7 @@ ext point(ext t, ext t_squared, ext t_cubed, double y2, double m1, double a, dou
 // limit with the others inside that range). Both ends of every segment are
 // written out, so such a value ends the run with the same overflow when the
 // spectrum is narrowed, before anything else is done.
-void fill_segment(WorkSpan YWORK, const Support& p, std::int32_t s, std::int32_t n, const CubeTable& cubes) {
+void fill_segment(WorkSpan YWORK, const Support& p, std::int32_t s, std::int32_t n, const StepPowers& powers) {
   if (n < 2) return;
   // The coefficients and the points are rounded as they are stored; an
   // overflow of any of them is raised by the next operation of the
@@ -92,8 +119,8 @@ void fill_segment(WorkSpan YWORK, const Support& p, std::int32_t s, std::int32_t
   double a, b;
   coefficients(ysup[1], ysup[2], m1, m2, a, b);
   for (std::int32_t j = 1; j <= n - 1; ++j) {
-    const ext t = cubes.t[idx(j)];
-    at(YWORK, wrap_add(s, j)) = round_to_double(point(t, t * t, cubes.t_cubed[idx(j)], ysup[1], m1, a, b));
+    const ext t = powers.t[idx(j)];
+    at(YWORK, wrap_add(s, j)) = round_to_double(point(t, t * t, powers.t_cubed[idx(j)], ysup[1], m1, a, b));
   }
   spectrum::fp_wait();
 }
@@ -113,7 +140,7 @@ constexpr std::int32_t block_segments = 64;
 // work array happens before the phase's wait: so the order of the stores
 // inside the phase does not show.
 void fill_block(WorkSpan YWORK, std::int32_t first, std::int32_t n, std::int32_t before, std::int32_t k0,
-                std::int32_t count, const CubeTable& cubes) {
+                std::int32_t count, const StepPowers& powers) {
   // Kept values k0 − 1 .. k0 + count + 1, the slopes at k0 .. k0 + count and
   // the coefficients of the segments.
   double kept[block_segments + 3];
@@ -128,22 +155,24 @@ void fill_block(WorkSpan YWORK, std::int32_t first, std::int32_t n, std::int32_t
   for (std::int32_t i = 0; i < count; ++i) coefficients(kept[i + 1], kept[i + 2], slopes[i], slopes[i + 1], a[i], b[i]);
   double* const start = &at(YWORK, wrap_add(first, wrap_mul(k0 - 1, n)));
   for (std::int32_t j = 1; j <= n - 1; ++j) {
-    const ext t = cubes.t[idx(j)];
+    const ext t = powers.t[idx(j)];
     const ext t_squared = t * t;
-    const ext t_cubed = cubes.t_cubed[idx(j)];
+    const ext t_cubed = powers.t_cubed[idx(j)];
     double* y = start + j;
     for (std::int32_t i = 0; i < count; ++i, y += n)
       *y = round_to_double(point(t, t_squared, t_cubed, kept[i + 1], slopes[i], a[i], b[i]));
   }
 }
 
-// Makes the table ready for segments of step n.
-void prepare_step(CubeTable& cubes, std::int32_t n, Power pow) {
+// The table for segments of step n; none for a step below 2, which has no
+// inner point.
+StepPowers prepare_step(CubeTable& cubes, std::int32_t n, Power pow) {
   // Every step of a job that region_problem accepts fits the table: its
   // last kept position, at least one step beyond position 1, lies within
-  // MAXPTS. A step of 1 has no inner point and needs no table.
+  // MAXPTS.
   if (n > max_step) std::abort();
-  if (n >= 2) bring_to_step(cubes, n, pow);
+  if (n < 2) return {nullptr, nullptr};
+  return powers_for_step(cubes, n, pow);
 }
 
 }  // namespace
@@ -151,9 +180,9 @@ void prepare_step(CubeTable& cubes, std::int32_t n, Power pow) {
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
             const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow) {
   const std::int32_t n = STEP[idx(IREG)];
-  prepare_step(cubes, n, pow);
+  const StepPowers powers = prepare_step(cubes, n, pow);
   const std::int32_t s = wrap_add(ISTART[idx(IREG)], wrap_mul(wrap_sub(KSEG, 1), n));
-  fill_segment(YWORK, YSUP, s, n, cubes);
+  fill_segment(YWORK, YSUP, s, n, powers);
 }
 
 void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow) {
@@ -170,11 +199,11 @@ void fill_regions(WorkSpan YWORK, const Regions& r, GapFillStorage& s, Power pow
     // Each segment k is SPLSEG(YWORK, YSUP, i, k, STEP, FIRST), its support
     // values the kept values k − 1 .. k + 2: the region's step and its table
     // are the same for all of them.
-    prepare_step(s.cubes, step, pow);
+    const StepPowers powers = prepare_step(s.cubes, step, pow);
     const std::int32_t segments = npts - 2;
     for (std::int32_t k0 = 1; k0 <= segments; k0 += block_segments) {
       const std::int32_t count = segments - k0 + 1 < block_segments ? segments - k0 + 1 : block_segments;
-      fill_block(YWORK, first, step, before, k0, count, s.cubes);
+      fill_block(YWORK, first, step, before, k0, count, powers);
     }
   }
   spectrum::fp_wait();

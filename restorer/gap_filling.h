@@ -20,20 +20,32 @@ using Support = std::array<double, 4>;
 // The largest step a segment can have: one that spans the whole sequence.
 inline constexpr std::int32_t max_step = spectrum::MAXPTS - 1;
 
-// t = j / N and t³ for j = 1 .. N − 1, in extended precision, for one step
-// N: every segment of a step needs the same values, so they are computed once
-// per change of step, t³ with the power function the fill is handed.
-// t[j - 1] and t_cubed[j - 1] are for j.
+// Steps up to this one keep their table of t and t³ for the whole run.
+inline constexpr std::int32_t kept_steps = 32;
+
+// t = j / N and t³ for j = 1 .. N − 1, in extended precision, for the steps
+// in use: every segment of a step needs the same values, so they are computed
+// once, t³ with the power function the fill is handed. A job's regions and
+// borders come back to the same few steps again and again, so each step up
+// to kept_steps keeps its table for the run once built (packed one after the
+// other, step N from (N − 1)(N − 2) / 2 on); a larger step has the one table
+// of its own, rebuilt at each change of the larger step. Either way the values
+// are those of the step. (A change of power function starts them all again.)
 struct CubeTable {
-  std::int32_t N = 0;  // 0: nothing computed yet
-  Power pow = nullptr;
+  Power pow = nullptr;  // the function every table below was built with
+  std::array<bool, kept_steps + 1> kept_built{};
+  static constexpr std::size_t kept_entries = (kept_steps - 1) * kept_steps / 2;
+  std::array<ext, kept_entries> kept_t{};
+  std::array<ext, kept_entries> kept_t_cubed{};
+  std::int32_t N = 0;  // the larger step held; 0: none yet
+  // t[j - 1] and t_cubed[j - 1] are for j.
   std::array<ext, max_step - 1> t{};
   std::array<ext, max_step - 1> t_cubed{};
 };
 
 // Storage of the gap filling that lives for the whole run: the support values
-// and the start positions that the border fills hand to SPLSEG, and the table
-// of t and t³ for the step in use.
+// and the start positions that the border fills hand to SPLSEG, and the tables
+// of t and t³.
 struct GapFillStorage {
   Support YSUP{};
   RegionInts BSTART{};
@@ -42,9 +54,8 @@ struct GapFillStorage {
 
 // Fills the inner points S + 1 .. S + N − 1 of one segment of step
 // N = STEP(IREG) starting at S = ISTART(IREG) + (KSEG − 1) × N, from the
-// support values in YSUP, with t and t³ taken from the table (brought up to
-// the segment's step first when it holds another one, with pow). Writes
-// nothing when N is below 2.
+// support values in YSUP, with t and t³ taken from the step's table (built
+// first with pow when there is none). Writes nothing when N is below 2.
 void SPLSEG(WorkSpan YWORK, const Support& YSUP, std::int32_t IREG, std::int32_t KSEG,
             const RegionInts& STEP, const RegionInts& ISTART, CubeTable& cubes, Power pow);
 

@@ -181,6 +181,29 @@ TEST(GapFilling, OneSegment) {
   }
 }
 
+// The tables of t and t³ of the small steps stay for the run, a larger
+// step's is rebuilt at each change: segments of steps that come and go, small
+// and large ones in turn, get from the one storage of the run the points that
+// a storage built afresh for each segment gives.
+TEST(GapFilling, StepsThatComeBackFindTheirTables) {
+  const std::vector<std::int32_t> steps = {2, 8, 3, 8, 40, 2, 33, 40, 32, 31, 33, 5, 100, 32, 2, 100, 17};
+  const Support ysup = {0x1.a8ce124ec36dp+3, -0x1.5fe48d25c21ccp+6, 0x1.1292cf8368dap+5, -0x1.4f17be6e52a9p+5};
+  const auto shared = std::make_unique<GapFillStorage>();
+  for (const std::int32_t N : steps) {
+    SCOPED_TRACE(N);
+    RegionInts step{}, start{};
+    step[0] = N;
+    start[0] = 1;
+    Work in_shared(untouched), in_fresh(untouched);
+    const auto fresh = std::make_unique<GapFillStorage>();
+    restorer::SPLSEG(in_shared.span(), ysup, 1, 1, step, start, shared->cubes, real_pow);
+    restorer::SPLSEG(in_fresh.span(), ysup, 1, 1, step, start, fresh->cubes, real_pow);
+    for (int p = 1; p <= N + 1; ++p)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(in_shared(p)), std::bit_cast<std::uint64_t>(in_fresh(p))) << p;
+    EXPECT_NE(in_shared(N), untouched);
+  }
+}
+
 TEST(GapFilling, ShortRegionAfterACoarserOneReadsWhatTheArrayHeld) {
   // Region 1 keeps 1, 9, 17; region 2 keeps 18 .. 21. The last segment of
   // region 1 is filled first and takes its fourth support value from
