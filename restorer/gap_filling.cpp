@@ -113,14 +113,14 @@ void fill_segment(WorkSpan YWORK, const Support& p, std::int32_t s, std::int32_t
   // coprocessor (the next coefficient or point), and the wait at the end
   // raises one of the last, so the segment's fill ends the run at the value
   // that overflowed, before the fill returns.
-  const Support ysup = p;
-  const double m1 = slope(ysup[0], ysup[2]);
-  const double m2 = slope(ysup[1], ysup[3]);
+  const double m1 = slope(p[0], p[2]);
+  const double m2 = slope(p[1], p[3]);
   double a, b;
-  coefficients(ysup[1], ysup[2], m1, m2, a, b);
+  coefficients(p[1], p[2], m1, m2, a, b);
+  const double y2 = p[1];
   for (std::int32_t j = 1; j <= n - 1; ++j) {
     const ext t = powers.t[idx(j)];
-    at(YWORK, wrap_add(s, j)) = round_to_double(point(t, t * t, powers.t_cubed[idx(j)], ysup[1], m1, a, b));
+    at(YWORK, wrap_add(s, j)) = round_to_double(point(t, t * t, powers.t_cubed[idx(j)], y2, m1, a, b));
   }
   spectrum::fp_wait();
 }
