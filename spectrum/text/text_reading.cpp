@@ -161,6 +161,8 @@ class CharSource {
   // Whether the current record is at hand (its line end not yet given), and
   // the characters of it that next() has not given yet.
   bool in_record() const { return have_; }
+  // The record's string ends with a NUL after its last character, as
+  // every std::string does.
   const char* rest() const { return record_.data() + pos_; }
   const char* record_end() const { return record_.data() + record_.size(); }
   // Goes on from `at`, a place within the rest of the record or its end.
@@ -335,18 +337,26 @@ class FreeFormReader {
     }
   }
 
+  // The record's characters are scanned up to the terminating NUL of its
+  // string (a NUL inside it stops a scan alike): a character that is neither
+  // a blank nor a digit ends a value's blanks and digits, so neither scan
+  // needs a test of the record's end.
   template <class T>
   std::size_t take_plain_values(std::span<T> out) {
     const char* at = source_.rest();
     const char* const end = source_.record_end();
     std::size_t taken = 0;
     while (taken < out.size()) {
-      at = past_blanks(at, end);
-      const bool negative = at != end && *at == '-';
-      const char* const digits = at + (at != end && (*at == '-' || *at == '+') ? 1 : 0);
-      std::uint32_t value = 0;
-      const std::size_t n = plain_integer(digits, static_cast<std::size_t>(end - digits), value);
-      if (n == 0) break;
+      while (*at == ' ' || *at == '\t') ++at;
+      const bool negative = *at == '-';
+      const char* const digits = at + (*at == '-' || *at == '+' ? 1 : 0);
+      const char* after = digits;
+      std::uint32_t value = 0;  // wraps harmlessly beyond 7 digits, which go the general way
+      for (unsigned digit; (digit = static_cast<unsigned char>(*after) - static_cast<unsigned>('0')) <= 9; ++after)
+        value = value * 10 + digit;
+      const std::size_t n = static_cast<std::size_t>(after - digits);
+      // 1 to 7 digits, ended by a blank or the line end.
+      if (n == 0 || n > most_plain_digits || (after != end && *after != ' ')) break;
       if constexpr (std::is_same_v<T, double>) {
         // Below 2^24: the signed conversion is exact and one instruction.
         const double magnitude = static_cast<double>(static_cast<std::int32_t>(value));
@@ -357,7 +367,7 @@ class FreeFormReader {
       }
       // The blank after the value ends it. A line end is left to be met next:
       // as the blank before a value not yet begun it changes nothing.
-      at = digits + n;
+      at = after;
       if (at == end) break;
       ++at;
     }
@@ -366,31 +376,7 @@ class FreeFormReader {
     return taken;
   }
 
-  // The first place from `at` on that is not a blank or a tab, or `end`.
-  static const char* past_blanks(const char* at, const char* end) {
-    while (at != end && (*at == ' ' || *at == '\t')) ++at;
-    return at;
-  }
-
-  // The length of the plain unsigned integer of 1 to 7 digits that the
-  // `size` characters at `run` start with, when a blank or their end follows
-  // it, with its value; 0 otherwise. Character by character: a row's values
-  // mostly have the same number of digits, so the branches are foreseen and
-  // the scan of one value overlaps the next.
-  static std::size_t plain_integer(const char* run, std::size_t size, std::uint32_t& value) {
-    constexpr std::size_t most_digits = 7;
-    const std::size_t limit = std::min(size, most_digits + 1);
-    std::uint32_t v = 0;
-    std::size_t n = 0;
-    for (; n < limit; ++n) {
-      const unsigned digit = static_cast<unsigned char>(run[n]) - static_cast<unsigned>('0');
-      if (digit > 9) break;
-      v = v * 10 + digit;
-    }
-    if (n == 0 || n > most_digits || (n < size && run[n] != ' ')) return 0;
-    value = v;
-    return n;
-  }
+  static constexpr std::size_t most_plain_digits = 7;
 
   // With characters collected, an apostrophe or a parenthesis is an ordinary
   // character; these are not.
