@@ -1,11 +1,14 @@
 // Micro-benchmarks of the hot paths: the conversion of number texts (every
-// value of every table row the restorer reads), the editing of real fields
+// value of every table row the restorer reads), the free-form read of a
+// table row, the editing of real fields
 // (every row x the reducer writes) and the cubic segment fill of the
 // restorer.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "restorer/gap_filling.h"
@@ -13,6 +16,7 @@
 #include "spectrum/runtime/fp_environment.h"
 #include "spectrum/numbers/real_conversion.h"
 #include "spectrum/runtime/runtime.h"
+#include "spectrum/text/text_reading.h"
 
 namespace {
 
@@ -85,6 +89,34 @@ void BM_SPLSEG(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (state.range(0) - 1));
 }
 BENCHMARK(BM_SPLSEG)->Arg(2)->Arg(8)->Arg(64);
+
+// One table row as the restorer reads it: the row's x, its two integers and
+// its 17 values, from a record already framed (the same one every time).
+class RepeatedRow final : public spectrum::TextChannel {
+ public:
+  std::string_view name() const override { return "ROW.TXT"; }
+  int read_record(std::string& data) override {
+    data = " 8500.00  1 -3 6344 6343 6337 6329 6317 6303 6303 6279 6265 6263 6266 6243 6236 6233 6221 6201 6194";
+    return 0;
+  }
+  int write_record(std::string_view, bool) override { return 0; }
+};
+
+void BM_read_table_row(benchmark::State& state) {
+  RepeatedRow row;
+  double x = 0;
+  std::int32_t xe = 0, ye = 0;
+  std::array<double, 17> values{};
+  const spectrum::Target targets[] = {spectrum::target(x), spectrum::target(xe), spectrum::target(ye),
+                                      spectrum::target(std::span<double>(values))};
+  for (auto _ : state) {
+    const int status = spectrum::read_free_form(row, targets);
+    benchmark::DoNotOptimize(status);
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_read_table_row);
 
 }  // namespace
 

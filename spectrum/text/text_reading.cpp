@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
+#include <type_traits>
 
 #include "spectrum/runtime/error_numbers.h"
 #include "spectrum/numbers/real_conversion.h"
@@ -27,12 +29,21 @@ class TargetCursor {
   std::size_t text_length() const { return at_->length; }
   void* element() const { return element_; }
 
-  void advance() {
+  // Moves on by n variables (1 up to the current target's left).
+  void advance(std::size_t n = 1) {
     // Within an array stretch the target stays the same.
-    element_ += stride_;
-    if (--left_ != 0) return;
+    element_ += stride_ * n;
+    left_ -= n;
+    if (left_ != 0) return;
     ++at_;
     settle();
+  }
+
+  // The current target's variables from the current one on, as variables of
+  // type T, the type of the target's kind.
+  template <class T>
+  std::span<T> left_as() const {
+    return {reinterpret_cast<T*>(element_), left_};
   }
 
  private:
@@ -147,6 +158,16 @@ class CharSource {
   std::string_view last_and_rest() const { return {record_.data() + pos_ - 1, record_.size() - pos_ + 1}; }
   void skip(std::size_t n) { pos_ += n; }
 
+  // Whether the current record is at hand (its line end not yet given), and
+  // the characters of it that next() has not given yet.
+  bool in_record() const { return have_; }
+  // The record's string ends with a NUL after its last character, as
+  // every std::string does.
+  const char* rest() const { return record_.data() + pos_; }
+  const char* record_end() const { return record_.data() + record_.size(); }
+  // Goes on from `at`, a place within the rest of the record or its end.
+  void go_on_at(const char* at) { pos_ = static_cast<std::size_t>(at - record_.data()); }
+
   // Takes the next character as next() would when it is a blank, a tab or
   // the line end (the current record has not ended yet), and says so.
   bool take_blank_or_line_end() {
@@ -190,11 +211,6 @@ struct FreeValue {
   std::string_view unquoted;
   std::string text;
   bool too_long = false;  // an unquoted text beyond the collecting buffer
-  // The unquoted text's value, when it was converted as its end was found
-  // (a plain integer of a table row), and the kind of target it was
-  // converted for (Text when it was not).
-  RealResult real;
-  Target::Kind real_for = Target::Kind::Text;
 
   bool null() const { return kind == Kind::Unquoted ? unquoted.empty() && !too_long : text.empty(); }
   void reset() {
@@ -202,7 +218,6 @@ struct FreeValue {
     unquoted = {};
     text.clear();
     too_long = false;
-    real_for = Target::Kind::Text;
   }
 };
 
@@ -216,7 +231,13 @@ class FreeFormReader {
   int run() {
     // A read starts on a record of its own, even one that needs no value.
     if (const int status = source_.fetch(); status != 0) return status;
-    for (; !at_.done(); at_.advance()) {
+    while (!at_.done()) {
+      if (owed_ == 0) {
+        if (const std::size_t taken = take_plain_values(); taken > 0) {
+          at_.advance(taken);
+          continue;
+        }
+      }
       if (owed_ > 0) {
         --owed_;  // the last value once more, no character read
       } else {
@@ -225,6 +246,7 @@ class FreeFormReader {
       if (const int status = assign(); status != 0) return status;
       // A slash ends the read; repeats still owed are dropped.
       if (separator_ == Separator::Slash) return 0;
+      at_.advance();
     }
     return 0;
   }
@@ -284,59 +306,77 @@ class FreeFormReader {
   // text never has more than this one run.
   void collect_run() {
     const std::string_view run = source_.last_and_rest();
-    std::size_t n = take_plain_integer(run);
-    if (n == 0) n = run_end(run);
+    const std::size_t n = run_end(run);
     // n never passes the run's end: the view needs no check of its own.
     value_.unquoted = std::string_view(run.data(), std::min(n, value_buffer));
     if (n > value_buffer) value_.too_long = true;
     source_.skip(n - 1);
   }
 
-  // Most values of a table row are plain unsigned integers for 64-bit real
-  // targets, each ended by a blank or the line end. Such a text of at most 7
-  // digits has the integer itself as its value (below 2^53 the conversion
-  // takes it exactly, leading zeros and all, and all zeros are +0.0), so it is
-  // converted in the one scan that finds its end, without the run's search
-  // and the conversion's general scan after it. Returns the run's end, or 0
-  // when the text is not such a value and goes the general way. The
-  // table-driven test FreeForm.ValuesConvertedAsTheirEndIsFound shows both
-  // ways giving the same values, errors and ends.
-  std::size_t take_plain_integer(std::string_view run) {
-    if (at_.kind() != Target::Kind::Real64) return 0;
-    std::uint64_t value = 0;
-    std::size_t n = 0;
-    if (run.size() >= 8) {
-      // Eight characters at once, the first in the lowest byte: the lowest
-      // flagged byte is exactly the first that is no digit (taking '0' away
-      // flags a byte below '0' or from 0xB0 up, adding 0x7F - '9' one above
-      // '9', and a borrow or carry that flags another byte comes only from a
-      // byte below it that one of the two flags).
-      std::uint64_t block;
-      std::memcpy(&block, run.data(), sizeof block);
-      constexpr std::uint64_t ones = 0x0101010101010101u;
-      const std::uint64_t no_digit = ((block - ones * '0') | (block + ones * (0x7F - '9'))) & (ones * 0x80);
-      if (no_digit == 0) return 0;  // eight digits or more
-      n = static_cast<std::size_t>(std::countr_zero(no_digit) >> 3);
-      if (n == 0 || run[n] != ' ') return 0;
-      // The n digits, one a byte, moved to the top bytes and joined in pairs,
-      // fours and eights.
-      std::uint64_t d = (block - ones * '0') << (8 * (8 - n));
-      d = d * 10 + (d >> 8);
-      d = ((d & 0x00FF00FF00FF00FFu) * (1 + (std::uint64_t{100} << 16))) >> 16;
-      value = ((d & 0x0000FFFF0000FFFFu) * (1 + (std::uint64_t{10000} << 32))) >> 32;
-    } else {
-      // Near the record's end, one character at a time.
-      for (; n < run.size(); ++n) {
-        const unsigned digit = static_cast<unsigned char>(run[n]) - static_cast<unsigned>('0');
-        if (digit > 9) break;
-        value = value * 10 + digit;
-      }
-      if (n == 0 || (n < run.size() && run[n] != ' ')) return 0;
+  // Most values of a table row are plain integers for 64-bit real or 32-bit
+  // integer targets, each after blanks in the record at hand and ended by a
+  // blank or the line end. A run of such values is taken here at once into
+  // the current target's variables, without the turns of read_value, the
+  // run's search and the conversion's general scan: the blanks before a
+  // value are passed as read_value passes them (they change nothing while no
+  // value has begun), and an integer text of at most 7 digits after an
+  // optional sign has the integer itself as its value (it cannot overflow an
+  // integer; below 2^53 the real conversion takes it exactly, leading zeros
+  // and all, and a real zero keeps its sign). The run stops at the first
+  // other value, which is left, after its blanks, to read_value, at the line
+  // end, or where the target's variables end. Returns the number of values
+  // taken. The table-driven tests FreeForm.ValuesConvertedAsTheirEndIsFound
+  // and FreeForm.TableRowsIntoAStretch show both ways giving the same
+  // values, errors and ends.
+  std::size_t take_plain_values() {
+    if (!source_.in_record()) return 0;
+    switch (at_.kind()) {
+      case Target::Kind::Real64: return take_plain_values(at_.left_as<double>());
+      case Target::Kind::Int32: return take_plain_values(at_.left_as<std::int32_t>());
+      default: return 0;
     }
-    value_.real = {0, static_cast<double>(value)};
-    value_.real_for = Target::Kind::Real64;
-    return n;
   }
+
+  // The record's characters are scanned up to the terminating NUL of its
+  // string (a NUL inside it stops a scan alike): a character that is neither
+  // a blank nor a digit ends a value's blanks and digits, so neither scan
+  // needs a test of the record's end.
+  template <class T>
+  std::size_t take_plain_values(std::span<T> out) {
+    const char* at = source_.rest();
+    const char* const end = source_.record_end();
+    std::size_t taken = 0;
+    while (taken < out.size()) {
+      while (*at == ' ' || *at == '\t') ++at;
+      const bool negative = *at == '-';
+      const char* const digits = at + (*at == '-' || *at == '+' ? 1 : 0);
+      const char* after = digits;
+      std::uint32_t value = 0;  // wraps harmlessly beyond 7 digits, which go the general way
+      for (unsigned digit; (digit = static_cast<unsigned char>(*after) - static_cast<unsigned>('0')) <= 9; ++after)
+        value = value * 10 + digit;
+      const std::size_t n = static_cast<std::size_t>(after - digits);
+      // 1 to 7 digits, ended by a blank or the line end.
+      if (n == 0 || n > most_plain_digits || (after != end && *after != ' ')) break;
+      if constexpr (std::is_same_v<T, double>) {
+        // Below 2^24: the signed conversion is exact and one instruction.
+        const double magnitude = static_cast<double>(static_cast<std::int32_t>(value));
+        out[taken++] = negative ? -magnitude : magnitude;
+      } else {
+        const auto magnitude = static_cast<std::int32_t>(value);
+        out[taken++] = negative ? -magnitude : magnitude;
+      }
+      // The blank after the value ends it. A line end is left to be met next:
+      // as the blank before a value not yet begun it changes nothing.
+      at = after;
+      if (at == end) break;
+      ++at;
+    }
+    source_.go_on_at(at);
+    if (taken > 0) separator_ = Separator::Blank;
+    return taken;
+  }
+
+  static constexpr std::size_t most_plain_digits = 7;
 
   // With characters collected, an apostrophe or a parenthesis is an ordinary
   // character; these are not.
@@ -381,7 +421,6 @@ class FreeFormReader {
     if (r.value < 1) return err::bad_repeat_count;
     owed_ = static_cast<std::int64_t>(r.value) - 1;
     value_.unquoted = {};
-    value_.real_for = Target::Kind::Text;
     return 0;
   }
 
@@ -441,8 +480,6 @@ class FreeFormReader {
     if (value_.kind != FreeValue::Kind::Unquoted) return err::quoted_for_number;
     if (value_.too_long)
       return at_.kind() == Target::Kind::Int32 ? err::integer_overflow : err::real_bad_form;
-    // A repeated value may go to targets of other kinds than the first.
-    if (value_.real_for == at_.kind()) return store_real(at_, value_.real);
     return store_number(at_, value_.unquoted, 0);
   }
 

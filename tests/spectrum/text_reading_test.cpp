@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -230,13 +231,13 @@ TEST(FreeForm, Cases) {
   }
 }
 
-// A plain integer for a 64-bit real target is converted in the scan that
-// finds its end; every other text's run is found first and converted as a
-// whole. Both must
-// give what the run's own conversion gives, whatever follows the number's
-// characters (a separator, the line end, or characters that keep the run
-// going), and a repeated value must be converted anew for a target of
-// another kind.
+// A plain integer (a sign and up to 7 digits) for a 64-bit real or an
+// integer target, in the record at hand, is taken with the blanks before it
+// in one scan; every other text's run is found first and converted as a
+// whole. Both must give what the run's own conversion gives, whatever
+// blanks stand before the value, whatever follows the number's characters
+// (a separator, the line end, or characters that keep the run going), and a
+// repeated value must be converted anew for a target of another kind.
 TEST(FreeForm, ValuesConvertedAsTheirEndIsFound) {
   const std::string hundred_digits = "1" + std::string(99, '0');
   const std::vector<std::string> texts = {
@@ -248,7 +249,11 @@ TEST(FreeForm, ValuesConvertedAsTheirEndIsFound) {
       "999999999999999", "1234567890123456", "9999999999999999", "000000000000000",
       "0000000000000000", "000000000000000000001", "007", "6344x", "2147483648", "1234567890123456789",
       "1", "12", "123", "1234", "12345", "123456", "1234567", "12345678", "9876543", "0000000",
-      "00000000", "1234567.", "123456:", "12345/", "1234\x80", "1234\xff"};
+      "00000000", "1234567.", "123456:", "12345/", "1234\x80", "1234\xff", "-6344", "+6344",
+      "-1234567", "+0000000", "-12345678", "+-5", "--5", "-+5", "- 5", "-x"};
+  // Blanks before the value: none, a few, a tab among them, and more than
+  // eight (passed in blocks).
+  const std::vector<std::string> leads = {"", "  ", " \t ", std::string(11, ' ')};
   const std::vector<std::string> followers = {"", " ", "\t", ",", "/", "x", "'", "(", "#1", ")", "*"};
   const std::vector<std::string> kinds = {"r", "f", "i", "rf", "fr", "ri", "ir"};
 
@@ -266,14 +271,15 @@ TEST(FreeForm, ValuesConvertedAsTheirEndIsFound) {
                                         : std::bit_cast<std::uint64_t>(r.value)};
   };
 
+  for (const std::string& lead : leads) {
   for (const std::string& text : texts) {
     for (const std::string& follower : followers) {
       for (const std::string& k : kinds) {
         // Two targets take the value twice, by a repeat count.
         const std::string prefix = k.size() == 2 ? "2*" : "";
         // The later values stand far enough on for the value's end to be looked for in blocks.
-        const std::string line = prefix + text + (follower.empty() ? "" : follower + " 9          ");
-        const std::string after = line.substr(prefix.size());
+        const std::string line = lead + prefix + text + (follower.empty() ? "" : follower + " 9          ");
+        const std::string after = line.substr(lead.size() + prefix.size());
         const std::string run = after.substr(0, after.find_first_of(" \t,/*", 1));
         if (after.size() > run.size() && after[run.size()] == '*') continue;  // a repeat count
         const std::string context = "line [" + line.substr(0, 40) + "] targets " + k;
@@ -316,6 +322,59 @@ TEST(FreeForm, ValuesConvertedAsTheirEndIsFound) {
         EXPECT_EQ(status, expected_status) << context;
       }
     }
+  }
+  }
+}
+
+// A table row: a real, two integers and a stretch of reals, most of them
+// plain integers taken in one scan, each value exactly as its own
+// conversion gives it (zeros keep their sign) and every other value, within
+// the stretch, taken the general way where it stands.
+TEST(FreeForm, TableRowsIntoAStretch) {
+  struct RowCase {
+    std::vector<std::string> lines;
+    int error;
+    std::vector<std::string> expected;  // x, two integers, then the stretch ("=": unchanged)
+    std::size_t records_used;
+  };
+  const std::string wide = std::string(20, ' ');
+  const std::vector<RowCase> cases = {
+      {{"8500.00  1 -3 6344 6343 6337 6329"}, 0, {"8500", "1", "-3", "6344", "6343", "6337", "6329"}, 1},
+      {{"8500.00  1 -3 6344 6343 6337 6329 99 98"}, 0, {"8500", "1", "-3", "6344", "6343", "6337", "6329"}, 1},
+      {{"1.5 +2 -0 0 -0 +0 0000000"}, 0, {"1.5", "2", "0", "0", "-0", "0", "0"}, 1},
+      {{"1 2 3 1234567 12345678 -1234567 7"}, 0, {"1", "2", "3", "1234567", "12345678", "-1234567", "7"}, 1},
+      {{"1 2 3 4 5 6 1234567"}, 0, {"1", "2", "3", "4", "5", "6", "1234567"}, 1},
+      {{"1 2 3 4 5 6 12345678"}, 0, {"1", "2", "3", "4", "5", "6", "12345678"}, 1},
+      {{"1 2 3 4,5 , 6\t7"}, 0, {"1", "2", "3", "4", "5", "6", "7"}, 1},
+      {{"1" + wide + "2\t" + wide + "3 4" + wide + "\t5 6 7" + wide}, 0, {"1", "2", "3", "4", "5", "6", "7"}, 1},
+      {{"1 2 3 4 1.5 1E2 -.5"}, 0, {"1", "2", "3", "4", "1.5", "100", "-0.5"}, 1},
+      {{"1 2 3 4 2*5 6"}, 0, {"1", "2", "3", "4", "5", "5", "6"}, 1},
+      {{"1 2 3 4,,6 7"}, 0, {"1", "2", "3", "4", "=", "6", "7"}, 1},
+      {{"1 2 3 4 5/ 6 7"}, 0, {"1", "2", "3", "4", "5", "=", "="}, 1},
+      {{"1 2 3 4 5", "6", " 7 8"}, 0, {"1", "2", "3", "4", "5", "6", "7"}, 3},
+      {{"1 2 3 4 5x 6 7"}, err::real_bad_form, {"1", "2", "3", "4", "=", "=", "="}, 1},
+      {{"1 2 3 4 '5' 6 7"}, err::quoted_for_number, {"1", "2", "3", "4", "=", "=", "="}, 1},
+      {{"1 2.5 3 4"}, err::integer_bad_digit, {"1", "=", "=", "=", "=", "=", "="}, 1},
+      {{"1 2 3 4 5"}, err::end_of_data, {"1", "2", "3", "4", "5", "=", "="}, 1},
+  };
+  for (const RowCase& c : cases) {
+    const std::string context = "lines: [" + c.lines[0].substr(0, 50) + "]";
+    double x = old_real;
+    std::int32_t e1 = old_int, e2 = old_int;
+    double values[4] = {old_real, old_real, old_real, old_real};
+    const Target targets[] = {target(x), target(e1), target(e2), target(std::span<double>(values))};
+    FakeChannel channel(c.lines);
+    EXPECT_EQ(read_free_form(channel, targets), c.error) << context;
+    EXPECT_EQ(channel.used(), c.records_used) << context;
+    ASSERT_EQ(c.expected.size(), 7u);
+    const auto real_bits = [](const std::string& e) {
+      return std::bit_cast<std::uint64_t>(e == "=" ? old_real : std::strtod(e.c_str(), nullptr));
+    };
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x), real_bits(c.expected[0])) << context;
+    EXPECT_EQ(e1, c.expected[1] == "=" ? old_int : std::stoi(c.expected[1])) << context;
+    EXPECT_EQ(e2, c.expected[2] == "=" ? old_int : std::stoi(c.expected[2])) << context;
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(values[k]), real_bits(c.expected[3 + k])) << context << ", value " << k + 1;
   }
 }
 
