@@ -141,26 +141,23 @@ constexpr std::int32_t block_segments = 64;
 // inside the phase does not show.
 void fill_block(WorkSpan YWORK, std::int32_t first, std::int32_t n, std::int32_t before, std::int32_t k0,
                 std::int32_t count, const StepPowers& powers) {
-  // Kept values k0 − 1 .. k0 + count + 1, the slopes at k0 .. k0 + count and
-  // the coefficients of the segments.
-  double kept[block_segments + 3];
+  // The slopes at kept values k0 .. k0 + count and the coefficients of the
+  // segments; kept value k0 + i is v[i × n] (the job's limits keep kept
+  // values k0 − 1 .. k0 + count + 1 inside the work array).
   double slopes[block_segments + 1];
   double a[block_segments];
   double b[block_segments];
-  const auto kept_at = [&](std::int32_t m) {
-    return m == 0 ? at(YWORK, before) : at(YWORK, wrap_add(first, wrap_mul(m - 1, n)));
-  };
-  for (std::int32_t i = 0; i <= count + 2; ++i) kept[i] = kept_at(k0 - 1 + i);
-  for (std::int32_t i = 0; i <= count; ++i) slopes[i] = slope(kept[i], kept[i + 2]);
-  for (std::int32_t i = 0; i < count; ++i) coefficients(kept[i + 1], kept[i + 2], slopes[i], slopes[i + 1], a[i], b[i]);
-  double* const start = &at(YWORK, wrap_add(first, wrap_mul(k0 - 1, n)));
+  double* const v = &at(YWORK, wrap_add(first, wrap_mul(k0 - 1, n)));
+  slopes[0] = slope(k0 == 1 ? at(YWORK, before) : v[-n], v[n]);
+  for (std::int32_t i = 1; i <= count; ++i) slopes[i] = slope(v[(i - 1) * n], v[(i + 1) * n]);
+  for (std::int32_t i = 0; i < count; ++i) coefficients(v[i * n], v[(i + 1) * n], slopes[i], slopes[i + 1], a[i], b[i]);
   for (std::int32_t j = 1; j <= n - 1; ++j) {
     const ext t = powers.t[idx(j)];
     const ext t_squared = t * t;
     const ext t_cubed = powers.t_cubed[idx(j)];
-    double* y = start + j;
+    double* y = v + j;
     for (std::int32_t i = 0; i < count; ++i, y += n)
-      *y = round_to_double(point(t, t_squared, t_cubed, kept[i + 1], slopes[i], a[i], b[i]));
+      *y = round_to_double(point(t, t_squared, t_cubed, v[i * n], slopes[i], a[i], b[i]));
   }
 }
 
