@@ -100,12 +100,14 @@ ext point(ext t, ext t_squared, ext t_cubed, double y2, double m1, double a, dou
 // whenever n is at least 2.
 //
 // A segment of step 1 has no inner point, and its coefficients are not formed:
-// nothing uses them, and their rounding could only overflow for a support
-// value beyond the single-precision range at one of the segment's two ends
-// (the outer ones enter a and b at most once, and cannot reach the double
-// limit with the others inside that range). Both ends of every segment are
-// written out, so such a value ends the run with the same overflow when the
-// spectrum is narrowed, before anything else is done.
+// nothing uses them, and in a job within the limits their rounding could only
+// overflow for a support value beyond the single-precision range at a written
+// position. Of the four, only the last (two steps past the segment's start)
+// can lie beyond the written points, and alone it cannot bring m2, a or b to
+// the double limit, entering them with a weight of a half, while the others
+// lie inside that range (the values are finite). So such a value ends the
+// run with the same overflow when the spectrum is narrowed, before anything
+// else is done.
 void fill_segment(WorkSpan YWORK, const Support& p, std::int32_t s, std::int32_t n, const StepPowers& powers) {
   if (n < 2) return;
   // The coefficients and the points are rounded as they are stored; an
