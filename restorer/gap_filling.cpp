@@ -135,7 +135,8 @@ constexpr std::int32_t block_segments = 64;
 // being at position before. Their slopes, their coefficients and then their
 // points are formed in turn, each stage for the whole block, the points for
 // one t at a time across the block: the stages of different segments do not
-// wait for each other, and t, t² and t³ are loaded once per block. Every
+// wait for each other, and t and t³ are loaded, t² formed, once per t and
+// block. Every
 // quantity is the one the segment's own fill forms, rounded where that fill
 // rounds it. Only an overflow can trap (the values are finite), it ends the
 // run with one report whichever value raises it, and nothing outside the
