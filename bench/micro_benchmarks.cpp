@@ -1,22 +1,27 @@
 // Micro-benchmarks of the hot paths: the conversion of number texts (every
 // value of every table row the restorer reads), the free-form read of a
 // table row, the editing of real fields
-// (every row x the reducer writes) and the cubic segment fill of the
-// restorer.
+// (every row x the reducer writes), the cubic segment fill of the
+// restorer and the reducer's forming and writing of a region's rows.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "reducer/reduced_table.h"
 #include "restorer/gap_filling.h"
 #include "spectrum/text/field_editing.h"
 #include "spectrum/runtime/fp_environment.h"
 #include "spectrum/numbers/real_conversion.h"
 #include "spectrum/runtime/runtime.h"
 #include "spectrum/text/text_reading.h"
+#include "spectrum/text/text_writing.h"
 
 namespace {
 
@@ -117,6 +122,55 @@ void BM_read_table_row(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 20);
 }
 BENCHMARK(BM_read_table_row);
+
+// Takes the records of a write and keeps only their length.
+class DiscardedRecords final : public spectrum::TextChannel {
+ public:
+  std::string_view name() const override { return "TABLE"; }
+  int read_record(std::string&) override { return 6501; }
+  int write_record(std::string_view record, bool) override {
+    characters += record.size();
+    return 0;
+  }
+  std::size_t characters = 0;
+};
+
+// The reducer's rows as its run writes them, one writer for a region's rows.
+class RegionRows final : public reducer::RowSink {
+ public:
+  RegionRows(spectrum::TextChannel& out, std::int32_t imode)
+      : writer_(out, reducer::row_fields(imode)), imode_(imode) {}
+  void take_row(const reducer::TableStore& t, std::int32_t L, std::int32_t c) override {
+    if (started_) writer_.start_again();
+    started_ = true;
+    reducer::put_row(writer_, t, L, c, 0, imode_);
+    writer_.end();
+  }
+
+ private:
+  spectrum::FieldWriter writer_;
+  std::int32_t imode_;
+  bool started_ = false;
+};
+
+reducer::ext plain_pow(reducer::ext x, reducer::ext y) { return std::pow(x, y); }
+
+// One region of 1700 kept values between 1 and 9 (as the workload's
+// spectra), formed and written as 100 rows; the argument is the mode.
+void BM_table_rows(benchmark::State& state) {
+  const auto imode = static_cast<std::int32_t>(state.range(0));
+  std::vector<double> kept(1700);
+  for (std::size_t j = 0; j < kept.size(); ++j) kept[j] = 1.0 + static_cast<double>((j * 7919) % 8000) / 1000.0;
+  auto store = std::make_unique<reducer::TableStore>();
+  DiscardedRecords out;
+  for (auto _ : state) {
+    RegionRows rows(out, imode);
+    reducer::form_rows(*store, kept, 3, 8500.0, 0.5, imode, plain_pow, rows);
+  }
+  benchmark::DoNotOptimize(out.characters);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kept.size()));
+}
+BENCHMARK(BM_table_rows)->Arg(spectrum::table::mode_k)->Arg(spectrum::table::mode_n);
 
 }  // namespace
 

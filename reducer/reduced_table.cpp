@@ -42,8 +42,11 @@ void ROWEXP(const DTable& DTABLE, std::int32_t L, IExps& IEXP, std::int32_t LAST
   if (LASTROW == 1) n = std::min(wrap_sub(NPTS, wrap_mul(values_per_row, wrap_sub(L, 1))), values_per_row);
   double m = 0.0;
   for (std::int32_t j = 0; j < n; ++j) {
+    // Kept as "if (v >= m) m = v" would keep it, without a branch: an equal
+    // value changes nothing that the ladder sees (not even a zero's sign),
+    // and a value that is not a number is passed over by both.
     const double v = DTABLE[row][static_cast<std::size_t>(j)];
-    if (v >= m) m = v;
+    m = v > m ? v : m;
   }
   IEXP[row] = exponent_for_maximum(m);
 }

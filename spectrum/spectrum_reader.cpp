@@ -61,6 +61,14 @@ void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16
   read_from_text(rt, view(resolution), coding::resolution_fields, {target(RESOL)}, OnError::HandBack);
 
   const float SCALE = coding::scale_for(YEXP);
+  // SCALE is zero or a power of two from 2^-149 to 2^127, whose reciprocal is
+  // a power of two in double precision: then V / SCALE is V times it, the
+  // same exact double, rounded to single precision as value_of rounds it
+  // (the only fault left, an overflow of that rounding, comes at the same
+  // value). The multiplication, unlike the division, goes several values at
+  // a time. A zero SCALE keeps the division and its fault at the first value.
+  const bool divides = SCALE == 0.0f;
+  const double reciprocal = divides ? 0.0 : 1.0 / static_cast<double>(SCALE);
   // Each value is converted as soon as its bytes are there (a conversion can
   // trap), before anything beyond the buffered bytes is read; a file that
   // ends early ends the run at the first value whose bytes are missing.
@@ -69,10 +77,20 @@ void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16
     const std::size_t left = static_cast<std::size_t>(NPOINT - I + 1) * coding::value_bytes;
     std::size_t got = 0;
     rt.read_items(unit, chunk, coding::value_bytes, left < sizeof chunk ? left : sizeof chunk, got);
-    for (std::size_t k = 0; k + coding::value_bytes <= got; k += coding::value_bytes, ++I) {
-      const std::span<const std::uint8_t, 4> bytes(chunk + k, 4);
-      YVAL[static_cast<std::size_t>(I - 1)] = coding::value_of(coding::decode_value(bytes), SCALE);
+    const std::size_t values = got / coding::value_bytes;
+    float* const out = YVAL.data() + (I - 1);
+    if (divides) {
+      for (std::size_t k = 0; k < values; ++k) {
+        const std::span<const std::uint8_t, 4> bytes(chunk + k * coding::value_bytes, 4);
+        out[k] = coding::value_of(coding::decode_value(bytes), SCALE);
+      }
+    } else {
+      for (std::size_t k = 0; k < values; ++k) {
+        const std::span<const std::uint8_t, 4> bytes(chunk + k * coding::value_bytes, 4);
+        out[k] = static_cast<float>(static_cast<double>(coding::decode_value(bytes)) * reciprocal);
+      }
     }
+    I += static_cast<int>(values);
   }
 
   PUTCHAN(rt, unit, ISTAT);

@@ -75,6 +75,16 @@ class RecordText {
 
 std::size_t room_of(int width) { return static_cast<std::size_t>(std::max(width, 0)); }
 
+// The most groups open at once while a list is walked, the list itself
+// included.
+std::size_t nesting_depth(FieldList items) {
+  std::size_t inner = 0;
+  for (const Field& f : items) {
+    if (f.kind == Field::Kind::Group) inner = std::max(inner, nesting_depth(f.items));
+  }
+  return 1 + inner;
+}
+
 }  // namespace
 
 struct FieldWriter::State {
@@ -88,9 +98,17 @@ struct FieldWriter::State {
   };
 
   State(TextChannel& channel, FieldList fields)
-      : channel(channel), fields(fields), has_data_field(holds_data_field(fields)) {
-    stack.reserve(8);
+      : channel(channel), fields(fields), has_data_field(holds_data_field(fields)),
+        frames(nesting_depth(fields)), opening_frames(frames.size()) {
     begin(0);
+    // What the walk from the list's beginning leaves (it depends on the list
+    // alone), kept so that a new record of the same list starts from it.
+    std::copy_n(frames.begin(), depth, opening_frames.begin());
+    opening_depth = depth;
+    opening_text = record.view();
+    opening_blanks = pending_blanks;
+    opening_line_open = line_open_passed;
+    opening_at_end = at_end_of_list;
   }
 
   void begin(std::size_t index);
@@ -104,13 +122,25 @@ struct FieldWriter::State {
   void put_integer(const Field& field, std::int32_t v);
   void put_integer_run(const Field& field, int gap, std::span<const std::int32_t> values);
   void turn();
+  void open(const Frame& frame) { frames[depth++] = frame; }
+  Frame& top() { return frames[depth - 1]; }
   bool stopped() const { return ended || error != 0 || !has_data_field; }
 
   TextChannel& channel;
   FieldList fields;
   bool has_data_field;
-  std::vector<Frame> stack;  // the walk's open groups, the outermost list first
+  // The walk's open groups, the outermost list first: depth of them, in
+  // room for the list's deepest nesting.
+  std::vector<Frame> frames;
+  std::size_t depth = 0;
   RecordText record;
+  // The state after the walk from the list's beginning.
+  std::vector<Frame> opening_frames;
+  std::size_t opening_depth = 0;
+  std::string opening_text;
+  std::int64_t opening_blanks = 0;
+  bool opening_line_open = false;
+  bool opening_at_end = false;
   std::int64_t pending_blanks = 0;
   bool line_open_passed = false;
   bool at_end_of_list = false;
@@ -120,8 +150,8 @@ struct FieldWriter::State {
 
 // The walk from an element of the top level, up to the first data field.
 void FieldWriter::State::begin(std::size_t index) {
-  stack.clear();
-  stack.push_back({fields, index, 1});
+  depth = 0;
+  open({fields, index, 1});
   at_end_of_list = false;
   walk();
 }
@@ -139,17 +169,17 @@ void FieldWriter::State::emit(std::string_view text) {
 // or the end of the list.
 void FieldWriter::State::walk() {
   for (;;) {
-    Frame& top = stack.back();
+    Frame& top = this->top();
     if (top.index >= top.items.size()) {
-      if (stack.size() == 1) {
+      if (depth == 1) {
         at_end_of_list = true;
         return;
       }
       if (--top.remaining > 0) {
         top.index = 0;
       } else {
-        stack.pop_back();
-        ++stack.back().index;
+        --depth;
+        ++this->top().index;
       }
       continue;
     }
@@ -170,8 +200,8 @@ void FieldWriter::State::walk() {
       case Field::Kind::Group:
         if (f.count >= 1) {
           // top is not used after this
-          stack.push_back({f.items, 0, f.count,
-                           f.items.size() == 2 && f.items[0].kind == Field::Kind::Blanks && is_data_field(f.items[1])});
+          open({f.items, 0, f.count,
+                f.items.size() == 2 && f.items[0].kind == Field::Kind::Blanks && is_data_field(f.items[1])});
         } else {
           ++top.index;
         }
@@ -274,7 +304,7 @@ void FieldWriter::State::put_integer_run(const Field& field, int gap, std::span<
 // field as the walk would take it, or the walk.
 void FieldWriter::State::turn() {
   line_open_passed = false;
-  Frame& top = stack.back();
+  Frame& top = this->top();
   if (top.quick_turn && top.remaining > 1) {
     --top.remaining;
     pending_blanks += std::max(top.items[0].width, 0);
@@ -293,7 +323,7 @@ int FieldWriter::put(const Value& v) {
   State& s = *state_;
   if (s.stopped()) return s.error;
   if (s.at_end_of_list && s.go_on_after_list_end() != 0) return s.error;
-  const State::Frame& top = s.stack.back();
+  const State::Frame& top = s.top();
   s.put_value(top.items[top.index], v);
   s.turn();
   return 0;
@@ -304,7 +334,7 @@ int FieldWriter::put_integers(std::span<const std::int32_t> values) {
   while (!values.empty()) {
     if (s.stopped()) return s.error;
     if (s.at_end_of_list && s.go_on_after_list_end() != 0) return s.error;
-    State::Frame& top = s.stack.back();
+    State::Frame& top = s.top();
     const Field& field = top.items[top.index];
     if (top.quick_turn && field.kind == Field::Kind::Integer && field.width >= 1) {
       // A table row's values: as many as the group's repeats take, as a
@@ -336,11 +366,17 @@ int FieldWriter::end() {
 void FieldWriter::start_again() {
   State& s = *state_;
   s.record.clear();
-  s.pending_blanks = 0;
-  s.line_open_passed = false;
+  if (!s.opening_text.empty()) {
+    std::memcpy(s.record.room(s.opening_text.size()), s.opening_text.data(), s.opening_text.size());
+    s.record.grow_by(s.opening_text.size());
+  }
+  std::copy_n(s.opening_frames.begin(), s.opening_depth, s.frames.begin());
+  s.depth = s.opening_depth;
+  s.pending_blanks = s.opening_blanks;
+  s.line_open_passed = s.opening_line_open;
+  s.at_end_of_list = s.opening_at_end;
   s.ended = false;
   s.error = 0;
-  s.begin(0);
 }
 
 int write_fields(TextChannel& channel, FieldList fields, std::span<const Value> values) {
