@@ -135,10 +135,26 @@ class DiscardedRecords final : public spectrum::TextChannel {
   std::size_t characters = 0;
 };
 
-// The reducer's rows as its run writes them, one writer for a region's rows.
+// A region's rows as the reducer's run writes them: each row's text made
+// straight from the field editors.
 class RegionRows final : public reducer::RowSink {
  public:
-  RegionRows(spectrum::TextChannel& out, std::int32_t imode)
+  RegionRows(spectrum::TextChannel& out, std::int32_t imode) : out_(out), imode_(imode) {}
+  void take_row(const reducer::TableStore& t, std::int32_t L, std::int32_t c) override {
+    out_.write_record({text_.data(), reducer::row_text(text_.data(), t, L, c, 0, imode_)}, false);
+  }
+
+ private:
+  spectrum::TextChannel& out_;
+  std::int32_t imode_;
+  std::array<char, reducer::row_text_capacity + spectrum::field_scratch> text_;
+};
+
+// The same rows through a field writer of the row's list, one writer for a
+// region's rows (how the run wrote them before).
+class RegionRowsByFields final : public reducer::RowSink {
+ public:
+  RegionRowsByFields(spectrum::TextChannel& out, std::int32_t imode)
       : writer_(out, reducer::row_fields(imode)), imode_(imode) {}
   void take_row(const reducer::TableStore& t, std::int32_t L, std::int32_t c) override {
     if (started_) writer_.start_again();
@@ -157,20 +173,26 @@ reducer::ext plain_pow(reducer::ext x, reducer::ext y) { return std::pow(x, y); 
 
 // One region of 1700 kept values between 1 and 9 (as the workload's
 // spectra), formed and written as 100 rows; the argument is the mode.
-void BM_table_rows(benchmark::State& state) {
+template <typename Rows>
+void table_rows(benchmark::State& state) {
   const auto imode = static_cast<std::int32_t>(state.range(0));
   std::vector<double> kept(1700);
   for (std::size_t j = 0; j < kept.size(); ++j) kept[j] = 1.0 + static_cast<double>((j * 7919) % 8000) / 1000.0;
   auto store = std::make_unique<reducer::TableStore>();
   DiscardedRecords out;
   for (auto _ : state) {
-    RegionRows rows(out, imode);
+    Rows rows(out, imode);
     reducer::form_rows(*store, kept, 3, 8500.0, 0.5, imode, plain_pow, rows);
   }
   benchmark::DoNotOptimize(out.characters);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kept.size()));
 }
+
+void BM_table_rows(benchmark::State& state) { table_rows<RegionRows>(state); }
 BENCHMARK(BM_table_rows)->Arg(spectrum::table::mode_k)->Arg(spectrum::table::mode_n);
+
+void BM_table_rows_field_writer(benchmark::State& state) { table_rows<RegionRowsByFields>(state); }
+BENCHMARK(BM_table_rows_field_writer)->Arg(spectrum::table::mode_k)->Arg(spectrum::table::mode_n);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "spectrum/text/field_editing.h"
+
 namespace reducer {
 
 using spectrum::table::mode_n;
@@ -72,6 +74,45 @@ double row_x(double XSTART, std::int32_t L, std::int32_t STEP, double DELTAX) {
   return spectrum::store_double(static_cast<ext>(XSTART) - static_cast<ext>(before) *
                                                                static_cast<ext>(STEP) *
                                                                static_cast<ext>(DELTAX));
+}
+
+namespace {
+
+// The values of a row after the blank before each, in fields of width
+// columns with at least digits digits (fixed for each mode, so that the
+// editing of the usual value folds to a few instructions).
+template <int width, int digits>
+char* put_row_values(char* p, const std::int32_t* values, std::int32_t c) {
+  for (std::int32_t j = 0; j < c; ++j) {
+    *p++ = ' ';
+    spectrum::edit_integer(values[j], width, digits, p);
+    p += width;
+  }
+  return p;
+}
+
+}  // namespace
+
+std::size_t row_text(char* out, const TableStore& t, std::int32_t L, std::int32_t c, std::int32_t XE,
+                     std::int32_t IMODE) {
+  const auto row = static_cast<std::size_t>(L - 1);
+  char* p = out;
+  if (IMODE == mode_n) *p++ = ' ';
+  spectrum::edit_real(t.XROW, 16, 7, 2, p);  // a double: 16 significant digits
+  p += 7;
+  *p++ = ' ';
+  spectrum::edit_integer(XE, 2, 0, p);
+  p += 2;
+  const std::int32_t* values = t.ITABLE[row].data();
+  if (IMODE == mode_n) {
+    p = put_row_values<5, 5>(p, values, c);
+  } else {
+    *p++ = ' ';
+    spectrum::edit_integer(t.IEXP[row], 2, 0, p);
+    p += 2;
+    p = put_row_values<4, 0>(p, values, c);
+  }
+  return static_cast<std::size_t>(p - out);
 }
 
 namespace {

@@ -107,6 +107,19 @@ class RowSink {
 void form_rows(TableStore& t, std::span<const double> YKEPT, std::int32_t STEP, double XSTART,
                double DELTAX, std::int32_t IMODE, Power pow, RowSink& sink);
 
+// The most characters of a row: mode "n", 17 values.
+inline constexpr std::size_t row_text_capacity = 1 + 7 + 1 + 2 + values_per_row * (1 + 5);
+
+// Row L of a region as its record, laid out at out (which holds
+// row_text_capacity + spectrum::field_scratch bytes); returns its length.
+// The text is what a writer of the row's field list (row_fields) makes of
+// put_row's values: every field of that list fills its columns exactly, so
+// the row is its fields one after the other. Made here straight from the
+// field editors, without the writer's walk through the list, because the
+// table's rows are most of what the reducer does.
+std::size_t row_text(char* out, const TableStore& t, std::int32_t L, std::int32_t c, std::int32_t XE,
+                     std::int32_t IMODE);
+
 // Hands row L of a region to a writer of its layout (row_fields), field by
 // field: XROW, the region's XE, in modes "k" and "e" the row exponent, then
 // the c coded values.

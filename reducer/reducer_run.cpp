@@ -1,11 +1,13 @@
 #include "reducer/reducer_run.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "spectrum/runtime/fp_environment.h"
 #include "spectrum/runtime/names.h"
 #include "spectrum/runtime/runtime.h"
+#include "spectrum/text/field_editing.h"
 #include "spectrum/text/text_io.h"
 
 namespace reducer {
@@ -25,25 +27,20 @@ constexpr spectrum::Field mode_line[] = {spectrum::text(1)};
 
 constexpr std::string_view impossible_message = " reduction is impossible. cannot create points";
 
-// Writes each row of a region as one line of the table on its unit, with
-// one writer for all the rows (nothing else is written while they are).
+// Writes each row of a region as one line of the table on its unit.
 class TableRows final : public RowSink {
  public:
-  TableRows(Runtime& rt, std::int32_t XE, std::int32_t IMODE)
-      : writer_(rt, table_unit, row_fields(IMODE)), XE_(XE), IMODE_(IMODE) {}
+  TableRows(Runtime& rt, std::int32_t XE, std::int32_t IMODE) : records_(rt, table_unit), XE_(XE), IMODE_(IMODE) {}
 
   void take_row(const TableStore& t, std::int32_t L, std::int32_t c) override {
-    if (started_) writer_.start_again();
-    started_ = true;
-    put_row(writer_, t, L, c, XE_, IMODE_);
-    writer_.end();
+    records_.write({text_.data(), row_text(text_.data(), t, L, c, XE_, IMODE_)});
   }
 
  private:
-  spectrum::UnitFieldWriter writer_;
+  spectrum::UnitRecordWriter records_;
   std::int32_t XE_;
   std::int32_t IMODE_;
-  bool started_ = false;
+  std::array<char, row_text_capacity + spectrum::field_scratch> text_;
 };
 
 // Each region of a job once it is set up: refused when its kept values do

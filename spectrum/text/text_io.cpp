@@ -60,4 +60,8 @@ void UnitFieldWriter::end() {
   if (const int status = writer_.end(); status != 0) report(status);
 }
 
+UnitRecordWriter::UnitRecordWriter(Runtime& rt, int unit) : rt_(rt), channel_(rt.text_unit(unit, Operation::Write)) {}
+
+void UnitRecordWriter::report(int status) { rt_.settle(status, Operation::Write, channel_.name(), OnError::Report); }
+
 }  // namespace spectrum

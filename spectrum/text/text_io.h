@@ -53,4 +53,19 @@ class UnitFieldWriter {
   FieldWriter writer_;
 };
 
+// Whole records on a unit, each one's text made by the caller, written as a
+// fixed-field write ends its record.
+class UnitRecordWriter {
+ public:
+  UnitRecordWriter(Runtime& rt, int unit);
+  void write(std::string_view record) {
+    if (const int status = channel_.write_record(record, false); status != 0) report(status);
+  }
+
+ private:
+  void report(int status);
+  Runtime& rt_;
+  TextChannel& channel_;
+};
+
 }  // namespace spectrum

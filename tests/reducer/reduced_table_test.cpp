@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "spectrum/runtime/text_channel.h"
+#include "spectrum/text/field_editing.h"
 #include "spectrum/text/text_writing.h"
 
 namespace {
@@ -217,6 +219,52 @@ TEST(ReducedTable, WorkedExampleAsTableLines) {
     RowLines rows(out, 1, m.imode);
     reducer::form_rows(*store(), kept, 2, 1200.0, 0.5, m.imode, plain_pow, rows);
     EXPECT_EQ(out.lines, m.lines);
+  }
+}
+
+// The run makes each row's text straight from the field editors (row_text);
+// a writer of the row's field list must give the same record for every row:
+// full and short rows, signs, values and x that do not fit their fields.
+TEST(ReducedTable, RowTextsAgreeWithTheRowFieldList) {
+  struct Case {
+    double xrow;
+    std::int32_t xe, iexp;
+    std::vector<std::int32_t> codes;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::int32_t least = std::numeric_limits<std::int32_t>::min();
+  const std::int32_t most = std::numeric_limits<std::int32_t>::max();
+  const std::vector<Case> cases = {
+      {1200.0, 1, -3, {123, 247, 500, 700, 951, 1235, 1500, 1877, 1654, 1358, 1000, 864, 600, 432, 300, 200, 150}},
+      {1183.0, 1, -5, {4560, 1230, 780}},
+      {8500.0, 0, 0, {0}},
+      {-999.996, -9, 1, {-999, -1000, 9999, 10000, 0, -1, 99999, 100000, -9999, -10000, 1, 9, 10, 99, 100}},
+      {9999.995, 99, -10, {least, most, 5, -5}},
+      {-99.996, 100, 10, {42, 10001, -100000}},
+      {-0.004, -10, -99, {7}},
+      {0.005, -99, 9, {}},
+      {12345.0, 5, -3, {8, 88, 888, 8888, 88888, 888888, 8888888, 88888888, 888888888}},
+      {nan, 0, 0, {1, 2, 3}},
+      {-inf, 0, 0, {-1, -2, -3}},
+  };
+  for (const std::int32_t mode : {mode_k, mode_n, mode_e}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " x " << c.xrow << " values " << c.codes.size());
+      // Row 2 of a region, as the row loop leaves it in the store.
+      auto t = store();
+      t->XROW = c.xrow;
+      t->IEXP[1] = c.iexp;
+      std::copy(c.codes.begin(), c.codes.end(), t->ITABLE[1].begin());
+      const auto count = static_cast<std::int32_t>(c.codes.size());
+      Lines by_fields;
+      spectrum::FieldWriter writer(by_fields, reducer::row_fields(mode));
+      reducer::put_row(writer, *t, 2, count, c.xe, mode);
+      ASSERT_EQ(writer.end(), 0);
+      std::string text(reducer::row_text_capacity + spectrum::field_scratch, '?');
+      text.resize(reducer::row_text(text.data(), *t, 2, count, c.xe, mode));
+      EXPECT_EQ(by_fields.lines, std::vector<std::string>{text});
+    }
   }
 }
 
