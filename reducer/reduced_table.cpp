@@ -1,6 +1,7 @@
 #include "reducer/reduced_table.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "spectrum/text/field_editing.h"
 
@@ -58,6 +59,10 @@ namespace {
 // Truncation toward zero of a finite extended value; one that has no 32-bit
 // integer is held at the range's end (its field shows asterisks either way).
 std::int32_t truncate_held(ext v) {
+  // The usual value, strictly inside the range, after one comparison (which
+  // faults for a value that is not a number, as the first of the two below
+  // would).
+  if (std::fabs(v) < 2147483648.0L) return spectrum::truncate_in_range(v);
   if (v >= 2147483648.0L) return INT32_MAX;
   if (v <= -2147483649.0L) return INT32_MIN;
   return spectrum::truncate_in_range(v);

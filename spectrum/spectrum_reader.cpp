@@ -85,10 +85,17 @@ void READSC(Runtime& rt, const Text<12>& FNAME, SpectrumValues& YVAL, std::int16
         out[k] = coding::value_of(coding::decode_value(bytes), SCALE);
       }
     } else {
-      for (std::size_t k = 0; k < values; ++k) {
+      auto convert = [&](std::size_t k) {
         const std::span<const std::uint8_t, 4> bytes(chunk + k * coding::value_bytes, 4);
         out[k] = static_cast<float>(static_cast<double>(coding::decode_value(bytes)) * reciprocal);
+      };
+      // Eight at a time where eight are there: a loop of fixed length that
+      // the compiler turns into vector instructions.
+      std::size_t k = 0;
+      for (; k + 8 <= values; k += 8) {
+        for (std::size_t j = 0; j < 8; ++j) convert(k + j);
       }
+      for (; k < values; ++k) convert(k);
     }
     I += static_cast<int>(values);
   }
