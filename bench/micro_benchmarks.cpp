@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cmath>
 #include <memory>
 #include <span>
 #include <string>
@@ -169,10 +168,9 @@ class RegionRowsByFields final : public reducer::RowSink {
   bool started_ = false;
 };
 
-reducer::ext plain_pow(reducer::ext x, reducer::ext y) { return std::pow(x, y); }
-
 // One region of 1700 kept values between 1 and 9 (as the workload's
-// spectra), formed and written as 100 rows; the argument is the mode.
+// spectra), formed and written as 100 rows with the run's real power; the
+// argument is the mode.
 template <typename Rows>
 void table_rows(benchmark::State& state) {
   const auto imode = static_cast<std::int32_t>(state.range(0));
@@ -182,7 +180,7 @@ void table_rows(benchmark::State& state) {
   DiscardedRecords out;
   for (auto _ : state) {
     Rows rows(out, imode);
-    reducer::form_rows(*store, kept, 3, 8500.0, 0.5, imode, plain_pow, rows);
+    reducer::form_rows(*store, kept, 3, 8500.0, 0.5, imode, spectrum::fp::pow, rows);
   }
   benchmark::DoNotOptimize(out.characters);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kept.size()));

@@ -1,5 +1,6 @@
 #include "spectrum/numbers/decimal_form.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -118,7 +119,7 @@ void set_one(DecimalForm& form) {
 
 }  // namespace
 
-DecimalForm decimal_form(double v) {
+DecimalForm decimal_form(double v, int places) {
   // The value is looked at through its bits first, so that no comparison
   // touches a signalling not-a-number (which would trap).
   std::uint64_t bits = 0;
@@ -150,15 +151,22 @@ DecimalForm decimal_form(double v) {
   // exactly the two digits that two multiplications by ten would give, and
   // its fractional part what they would leave. Trailing zeros are dropped:
   // the form ends at its last digit other than zero.
+  // The digits from 10^(e-1) down to 10^-(places + 1); the first pair always.
+  const auto made = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{e} + places + 1, 2, 16));
   auto fraction = static_cast<std::uint64_t>(rounded);
-  int significant = 0;
-  for (int k = 0; k < 16; k += 2) {
+  int last_pair_at = -1;  // where the last pair other than 00 begins
+  unsigned last_pair = 0;
+  for (int k = 0; k < made; k += 2) {
     const u128 times_hundred = static_cast<u128>(fraction) * 100;
     const auto pair = static_cast<unsigned>(times_hundred >> 64);
     std::memcpy(form.digits + k, detail::digit_pairs + 2 * pair, 2);
     fraction = static_cast<std::uint64_t>(times_hundred);
-    if (pair != 0) significant = pair % 10 != 0 ? k + 2 : k + 1;
+    if (pair != 0) {
+      last_pair_at = k;
+      last_pair = pair;
+    }
   }
+  const int significant = last_pair_at < 0 ? 0 : last_pair % 10 != 0 ? last_pair_at + 2 : last_pair_at + 1;
   if (form.digits[0] == '0') {
     // f came out below 0.1, which the exact exponent rules out for the exact
     // product; the smallest value of this exponent stands for it.

@@ -3,13 +3,14 @@
 // value rounded half up to 16 significant digits.
 
 #include <cstdint>
+#include <limits>
 
 namespace spectrum {
 
 struct DecimalForm {
   bool negative = false;
   int exponent = 0;   // e with 10^(e-1) <= |v| < 10^e; 0 for zero
-  int count = 1;      // number of digits, trailing zeros dropped (1 for zero)
+  int count = 1;      // number of digits made, trailing zeros dropped (1 for zero)
   char digits[16] = {'0'};  // '0'..'9'
 };
 
@@ -17,6 +18,10 @@ struct DecimalForm {
 // beyond any finite one, so that every field shows asterisks for it.
 inline constexpr int non_finite_exponent = 999;
 
-DecimalForm decimal_form(double v);
+// The digits are made down to the place 10^-(places + 1) at least (a field
+// of that many decimals looks one digit past its last place and no further),
+// at most all 16; each is the digit of the whole form there, so a form made
+// for fewer places is the full form cut after its last digit made.
+DecimalForm decimal_form(double v, int places = std::numeric_limits<int>::max());
 
 }  // namespace spectrum

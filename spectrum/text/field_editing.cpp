@@ -49,7 +49,9 @@ RealLayout lay_out_real(double v, int precision, int decimals) {
   // Beyond a few hundred decimals every value shows asterisks (t >= 260);
   // the bound keeps d + i far from the integer range.
   const int d = std::clamp(decimals, 0, 1000);
-  const DecimalForm form = decimal_form(v);
+  // Rounding to d decimals looks at the digits down to one past the last
+  // place only.
+  const DecimalForm form = decimal_form(v, d);
 
   // The shown digits: the form, rounded below, then padded with zeros.
   RealLayout r;

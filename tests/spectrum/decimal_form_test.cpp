@@ -1,6 +1,7 @@
 // The 16-digit decimal form that real fields are edited from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "spectrum/numbers/decimal_form.h"
 
@@ -151,6 +153,39 @@ TEST(DecimalForm, RandomDoublesAndWidenedFloats) {
     std::memcpy(&f, &fbits, sizeof f);
     if (!std::isfinite(f) || f == 0.0f) continue;
     check_against_exact(static_cast<double>(f));
+  }
+}
+
+// A form made for a few decimal places is the full form cut after its last
+// digit made, which lies at least one place past the last decimal.
+TEST(DecimalForm, FewerPlacesCutTheFullForm) {
+  std::vector<double> values = {8500.0, 8483.0, 2.675, 9.996, 0.005, 1.0 / 3.0, 123456789.0, 1e-300, 2e256,
+                                0.1, 9999999999999999.0, 0.30000000000000004, 1e15 + 0.3, 5e-324};
+  std::mt19937_64 random(20270101);
+  for (int k = 0; k < 2000; ++k) {
+    const std::uint64_t bits = random();
+    double d = 0.0;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+    values.push_back(static_cast<double>(random() % 100000000) / 100.0);
+  }
+  for (const double v : values) {
+    const DecimalForm full = decimal_form(v);
+    for (int places = 0; places <= 18; ++places) {
+      SCOPED_TRACE(testing::Message() << std::hexfloat << v << " places " << places);
+      const DecimalForm cut = decimal_form(v, places);
+      EXPECT_EQ(cut.exponent, full.exponent);
+      EXPECT_EQ(cut.negative, full.negative);
+      // The digits it must reach, at least.
+      const int reached = std::clamp(full.exponent + places + 1, 2, 16);
+      const std::string all = digits_of(full);
+      const auto count = static_cast<std::size_t>(cut.count);
+      ASSERT_LE(count, all.size());
+      EXPECT_EQ(std::string(cut.digits, count), all.substr(0, count));
+      // Nothing other than zeros of the full form is left out before that.
+      const auto end = std::max(count, std::min(all.size(), static_cast<std::size_t>(reached)));
+      EXPECT_EQ(all.substr(count, end - count).find_first_not_of('0'), std::string::npos);
+    }
   }
 }
 
