@@ -401,7 +401,8 @@ class FreeFormReader {
     // Near the record's end, one character at a time up to the end.
     const char* after = digits;
     std::uint32_t v = 0;
-    for (; after != end && static_cast<unsigned>(*after - '0') <= 9; ++after) v = v * 10 + static_cast<unsigned>(*after - '0');
+    for (unsigned digit; after != end && (digit = static_cast<unsigned>(*after - '0')) <= 9; ++after)
+      v = v * 10 + digit;
     const auto n = static_cast<std::size_t>(after - digits);
     if (n == 0 || (after != end && *after != ' ')) return 0;
     value = v;
