@@ -52,6 +52,30 @@ if jobs_seen:
         out.append(f"| {prog} | " + " | ".join(f"{v * 1000:.3f}" for v in vals) +
                    f" | {max(vals) / min(vals):.2f} |")
 
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+
+
+pairs = sorted(glob.glob(os.path.join(results, "pair-*.json")))
+if pairs:
+    out.append("\n## Paired rounds (200 jobs: each round times a program and its floor within the same second)\n")
+    out.append("| program | rounds | median time (s) | median floor (s) | median ratio | lowest ratio | highest ratio |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|")
+    for prog in ("reducer", "restorer"):
+        times, floors, ratios = [], [], []
+        for path in pairs:
+            runs = {r["command"]: r for r in json.load(open(path))["results"]}
+            if prog in runs and "floor-" + prog in runs:
+                t, tf = runs[prog]["median"], runs["floor-" + prog]["median"]
+                times.append(t)
+                floors.append(tf)
+                ratios.append(t / tf)
+        if ratios:
+            out.append(f"| {prog} | {len(ratios)} | {median(times):.4f} | {median(floors):.4f} | "
+                       f"{median(ratios):.2f} | {min(ratios):.2f} | {max(ratios):.2f} |")
+
 mem = []
 for prog in ("reducer", "restorer", "floor"):
     p = os.path.join(results, f"memory-{prog}.txt")

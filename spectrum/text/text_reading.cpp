@@ -337,26 +337,23 @@ class FreeFormReader {
     }
   }
 
-  // The record's characters are scanned up to the terminating NUL of its
-  // string (a NUL inside it stops a scan alike): a character that is neither
-  // a blank nor a digit ends a value's blanks and digits, so neither scan
-  // needs a test of the record's end.
   template <class T>
   std::size_t take_plain_values(std::span<T> out) {
     const char* at = source_.rest();
     const char* const end = source_.record_end();
     std::size_t taken = 0;
     while (taken < out.size()) {
+      // The blanks stop at the record's terminating NUL.
       while (*at == ' ' || *at == '\t') ++at;
-      const bool negative = *at == '-';
-      const char* const digits = at + (*at == '-' || *at == '+' ? 1 : 0);
-      const char* after = digits;
-      std::uint32_t value = 0;  // wraps harmlessly beyond 7 digits, which go the general way
-      for (unsigned digit; (digit = static_cast<unsigned char>(*after) - static_cast<unsigned>('0')) <= 9; ++after)
-        value = value * 10 + digit;
-      const std::size_t n = static_cast<std::size_t>(after - digits);
-      // 1 to 7 digits, ended by a blank or the line end.
-      if (n == 0 || n > most_plain_digits || (after != end && *after != ' ')) break;
+      bool negative = false;
+      const char* digits = at;
+      if (*at == '-' || *at == '+') {
+        negative = *at == '-';
+        ++digits;
+      }
+      std::uint32_t value = 0;
+      const std::size_t n = plain_digits(digits, end, value);
+      if (n == 0) break;
       if constexpr (std::is_same_v<T, double>) {
         // Below 2^24: the signed conversion is exact and one instruction.
         const double magnitude = static_cast<double>(static_cast<std::int32_t>(value));
@@ -367,7 +364,7 @@ class FreeFormReader {
       }
       // The blank after the value ends it. A line end is left to be met next:
       // as the blank before a value not yet begun it changes nothing.
-      at = after;
+      at = digits + n;
       if (at == end) break;
       ++at;
     }
@@ -376,7 +373,41 @@ class FreeFormReader {
     return taken;
   }
 
-  static constexpr std::size_t most_plain_digits = 7;
+  // The number of digits, 1 to 7, that stand from `digits` on before a blank
+  // or the record's end, with their value; 0 when there are none, more, or
+  // something else follows them.
+  static std::size_t plain_digits(const char* digits, const char* end, std::uint32_t& value) {
+    if (end - digits >= 8) {
+      // Eight characters at once, the first in the lowest byte: the lowest
+      // flagged byte is exactly the first that is no digit (taking '0' away
+      // flags a byte below '0' or from 0xB0 up, adding 0x7F - '9' one above
+      // '9', and a borrow or carry that flags another byte comes only from a
+      // byte below it that one of the two flags).
+      std::uint64_t block;
+      std::memcpy(&block, digits, sizeof block);
+      constexpr std::uint64_t ones = 0x0101010101010101u;
+      const std::uint64_t no_digit = ((block - ones * '0') | (block + ones * (0x7F - '9'))) & (ones * 0x80);
+      if (no_digit == 0) return 0;  // eight digits or more
+      const auto n = static_cast<std::size_t>(std::countr_zero(no_digit) >> 3);
+      if (n == 0 || digits[n] != ' ') return 0;
+      // The n digits, one a byte, moved to the top bytes and joined in pairs,
+      // fours and eights.
+      std::uint64_t d = (block - ones * '0') << (8 * (8 - n));
+      d = d * 10 + (d >> 8);
+      d = ((d & 0x00FF00FF00FF00FFu) * (1 + (std::uint64_t{100} << 16))) >> 16;
+      value = static_cast<std::uint32_t>(((d & 0x0000FFFF0000FFFFu) * (1 + (std::uint64_t{10000} << 32))) >> 32);
+      return n;
+    }
+    // Near the record's end, one character at a time up to the end.
+    const char* after = digits;
+    std::uint32_t v = 0;
+    for (unsigned digit; after != end && (digit = static_cast<unsigned>(*after - '0')) <= 9; ++after)
+      v = v * 10 + digit;
+    const auto n = static_cast<std::size_t>(after - digits);
+    if (n == 0 || (after != end && *after != ' ')) return 0;
+    value = v;
+    return n;
+  }
 
   // With characters collected, an apostrophe or a parenthesis is an ordinary
   // character; these are not.
