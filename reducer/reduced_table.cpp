@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "spectrum/text/field_editing.h"
 
@@ -83,14 +84,47 @@ double row_x(double XSTART, std::int32_t L, std::int32_t STEP, double DELTAX) {
 
 namespace {
 
+// A value from 0 to 10^width - 1 in its field of width columns (at most 5)
+// with at least digits digits: its six digits with leading zeros, from
+// three digit pairs, of which the field keeps the last width, the zeros
+// that are not wanted made blanks by a mask. The usual table value takes no
+// branch on its digit count (the rows' values have three digits here and
+// four there); edit_integer gives the same field.
+template <int width, int digits>
+void put_small_value(char* p, std::uint32_t m) {
+  const std::uint32_t hundreds = m / 100;
+  const std::uint32_t ten_thousands = hundreds / 100;
+  std::uint16_t pairs[3];
+  std::memcpy(&pairs[0], spectrum::detail::digit_pairs + 2 * ten_thousands, 2);
+  std::memcpy(&pairs[1], spectrum::detail::digit_pairs + 2 * (hundreds - 100 * ten_thousands), 2);
+  std::memcpy(&pairs[2], spectrum::detail::digit_pairs + 2 * (m - 100 * hundreds), 2);
+  // The digits in text order, the first in the lowest byte.
+  std::uint64_t text = pairs[0] | (std::uint64_t{pairs[1]} << 16) | (std::uint64_t{pairs[2]} << 32);
+  text >>= 8 * (6 - width);
+  if constexpr (digits < width) {
+    const int count = 1 + (m >= 10) + (m >= 100) + (m >= 1000) + (m >= 10000);
+    const int shown = std::max(count, std::max(digits, 1));
+    const int blanks = width - shown;
+    const std::uint64_t before = blanks == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * blanks);
+    text = (text & ~before) | (0x2020202020202020ULL & before);
+  }
+  std::memcpy(p, &text, sizeof text);  // past the field: scratch
+}
+
 // The values of a row after the blank before each, in fields of width
-// columns with at least digits digits (fixed for each mode, so that the
-// editing of the usual value folds to a few instructions).
+// columns with at least digits digits (fixed for each mode).
 template <int width, int digits>
 char* put_row_values(char* p, const std::int32_t* values, std::int32_t c) {
+  static_assert(width >= 1 && width <= 5 && spectrum::field_scratch >= 8);
+  constexpr auto limit = static_cast<std::int32_t>(spectrum::detail::tens[width]);
   for (std::int32_t j = 0; j < c; ++j) {
     *p++ = ' ';
-    spectrum::edit_integer(values[j], width, digits, p);
+    const std::int32_t v = values[j];
+    if (v >= 0 && v < limit) {
+      put_small_value<width, digits>(p, static_cast<std::uint32_t>(v));
+    } else {
+      spectrum::edit_integer(v, width, digits, p);
+    }
     p += width;
   }
   return p;
