@@ -57,7 +57,10 @@ RealLayout lay_out_real(double v, int precision, int decimals) {
   RealLayout r;
   char* shown = r.shown;
   int count = form.count;
-  std::copy_n(form.digits, count, shown);
+  // All 16 places at once (a fixed copy, no call); only the first count
+  // are digits of the form.
+  static_assert(sizeof r.shown == sizeof form.digits);
+  std::memcpy(shown, form.digits, sizeof form.digits);
   bool negative = form.negative;
   int i = form.exponent;  // integer digits shown
   int t = d + i;          // digits shown in all
