@@ -10,12 +10,13 @@ results, workloads = sys.argv[1], sys.argv[2]
 POINTS_IN = 16384
 
 
-def mean(path, name):
+def timing(path, name):
+    """The median, mean and standard deviation of a command's runs."""
     with open(path) as f:
         for r in json.load(f)["results"]:
             if r["command"] == name:
-                return r["mean"], r["stddev"]
-    return None, None
+                return r["median"], r["mean"], r["stddev"]
+    return None, None, None
 
 
 def restored_points(dir_):
@@ -30,19 +31,22 @@ for path in sorted(glob.glob(os.path.join(results, "time-j*.json")),
     jobs_seen.append((jobs, path))
 
 if jobs_seen:
-    out.append("## Whole programs (hyperfine, mean of the runs)\n")
-    out.append("| jobs | program | time (s) | ± | points | points/s | floor (s) | ratio to floor |")
-    out.append("|---:|---|---:|---:|---:|---:|---:|---:|")
+    # The median leads: one run held up by the machine (a write-back stall
+    # can add a few hundred milliseconds) moves the mean far more.
+    out.append("## Whole programs (hyperfine: median of the runs, and their mean)\n")
+    out.append("| jobs | program | median (s) | mean (s) | ± | points | points/s | floor median (s) | "
+               "ratio to floor (medians) | ratio (means) |")
+    out.append("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     per_job = {"reducer": [], "restorer": []}
     for jobs, path in jobs_seen:
         for prog in ("reducer", "restorer"):
-            t, sd = mean(path, prog)
-            tf, _ = mean(path, "floor-" + prog)
+            t, m, sd = timing(path, prog)
+            tf, mf, _ = timing(path, "floor-" + prog)
             points = jobs * POINTS_IN if prog == "reducer" else restored_points(
                 os.path.join(workloads, f"j{jobs}"))
             per_job[prog].append((jobs, t / jobs))
-            out.append(f"| {jobs} | {prog} | {t:.4f} | {sd:.4f} | {points} | {points / t:,.0f} | "
-                       f"{tf:.4f} | {t / tf:.2f} |")
+            out.append(f"| {jobs} | {prog} | {t:.4f} | {m:.4f} | {sd:.4f} | {points} | {points / t:,.0f} | "
+                       f"{tf:.4f} | {t / tf:.2f} | {m / mf:.2f} |")
     out.append("\n## Cost per job (linearity)\n")
     out.append("| program | " + " | ".join(f"{j} jobs (ms/job)" for j, _ in jobs_seen) +
                " | largest / smallest |")
