@@ -191,6 +191,38 @@ Mantissa scan_mantissa(const char*& p, const char* const end) {
   return m;
 }
 
+// A short decimal: at most 18 characters of digits with at most one point,
+// the first of them a digit from 1 to 9, up to the text's end, such as a
+// table row's x "8500.00". It has no leading zero and at most 18 digits, so
+// every digit is kept, and no exponent: its mantissa is what scan_mantissa
+// gives, taken here in one pass. Anything else (a leading zero or point, an
+// exponent, a second point, any other character, a longer text) returns
+// false and is scanned the general way from the start. The table-driven test
+// ConvertReal.ShortDecimalsAgreeWithTheGeneralScan compares both ways.
+bool scan_short_decimal(const char* p, const char* const end, Mantissa& m) {
+  if (end - p > significant_digits || p == end || *p < '1' || *p > '9') return false;
+  std::uint64_t d = 0;
+  int digits = 0;
+  int before_point = -1;  // the digits before the point, once it is met
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit <= 9) {
+      d = d * 10 + digit;
+      ++digits;
+    } else if (*p == '.' && before_point < 0) {
+      before_point = digits;
+    } else {
+      return false;
+    }
+  }
+  m.d = d;
+  m.kept = digits;
+  m.digits = digits;
+  m.point = before_point >= 0;
+  m.before_point = m.point ? before_point : digits;
+  return true;
+}
+
 struct Exponent {
   std::int64_t value = 0;       // saturated far beyond the table's range
   bool digits_missing = false;  // a letter or a sign without a digit after it
@@ -267,14 +299,18 @@ RealResult convert_real(std::string_view text, bool single_precision, int implie
   const char* const end = p + text.size();
   bool negative = false;
   if (p != end && is_sign(*p)) negative = *p++ == '-';
-  const Mantissa m = scan_mantissa(p, end);
-  if (m.error != 0) return {m.error, 0.0};
-  const Exponent x = scan_exponent(p, end);
-  if (p != end) return {err::real_bad_form, 0.0};
+  Mantissa m;
+  Exponent x;
+  if (!scan_short_decimal(p, end, m)) {
+    m = scan_mantissa(p, end);
+    if (m.error != 0) return {m.error, 0.0};
+    x = scan_exponent(p, end);
+    if (p != end) return {err::real_bad_form, 0.0};
 
-  // No digit at all: zero, without a sign, whatever exponent follows.
-  if (m.digits == 0) return {0, 0.0};
-  if (x.digits_missing) return {err::real_bad_form, 0.0};
+    // No digit at all: zero, without a sign, whatever exponent follows.
+    if (m.digits == 0) return {0, 0.0};
+    if (x.digits_missing) return {err::real_bad_form, 0.0};
+  }
 
   // The power of ten just above the first significant digit: the written
   // point set back in place, the written exponent added, and without a

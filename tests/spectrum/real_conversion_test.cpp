@@ -334,5 +334,34 @@ TEST(ConvertReal, IntegersAgreeWithTheTableProduct) {
   }
 }
 
+// A short decimal (at most 18 characters of digits and one point, starting
+// with a digit from 1 to 9) is scanned in one pass; the same text with "E0"
+// after it goes the general way, and the written exponent 0 changes nothing,
+// so both must give the same result, bit for bit, for both targets and with
+// implied decimals. The cases sit on the short scan's edges: the length, a
+// leading zero or point, a second point, a point at the end, other
+// characters and signs.
+TEST(ConvertReal, ShortDecimalsAgreeWithTheGeneralScan) {
+  const std::vector<std::string> texts = {
+      "8500.00", "-8500.00", "+8500.00", "1", "9", "6344", "-6344", "1.", "5.5", "1.0000000",
+      "123456789012345678", "12345678901234567.", "1234567890123456.7", "1.23456789012345678",
+      "1234567890123456789", "12345678901234567.8", "9007199254740993", "999999999999999999",
+      "0.5", "05", ".5", "0", "1..2", "1.2.3", "12.3.", "1234:", "1/2", "1 2", "8500.00x",
+      "3.4028236", "340282356779733661637539395458142568448", "16777217", "0.1",
+      "1.1", "2.675", "8483.00", "1234.5678", "1\x80", "12\xff"};
+  for (const std::string& text : texts) {
+    for (const bool single : {false, true}) {
+      for (const int implied : {0, 2, 30}) {
+        SCOPED_TRACE(text + (single ? " single" : " double") + " implied " + std::to_string(implied));
+        const RealResult fast = convert_real(text, single, implied);
+        const RealResult general = convert_real(text + "E0", single, implied);
+        EXPECT_EQ(fast.error, general.error);
+        EXPECT_EQ(std::memcmp(&fast.value, &general.value, sizeof fast.value), 0)
+            << fast.value << " against " << general.value;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace spectrum
