@@ -1,11 +1,12 @@
 // Micro-benchmarks of the hot paths: the conversion of number texts (every
-// value of every table row the restorer reads), the free-form read of a
-// table row, the editing of real fields
-// (every row x the reducer writes), the cubic segment fill of the
-// restorer and the reducer's forming and writing of a region's rows.
+// value of every table row the restorer reads), the framing of a table
+// row's record and its free-form read, the editing of real fields (every
+// row x the reducer writes), the cubic segment fill of the restorer and the
+// reducer's forming and writing of a region's rows.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <span>
@@ -18,6 +19,7 @@
 #include "spectrum/text/field_editing.h"
 #include "spectrum/runtime/fp_environment.h"
 #include "spectrum/numbers/real_conversion.h"
+#include "spectrum/runtime/record_framing.h"
 #include "spectrum/runtime/runtime.h"
 #include "spectrum/text/text_reading.h"
 #include "spectrum/text/text_writing.h"
@@ -121,6 +123,42 @@ void BM_read_table_row(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 20);
 }
 BENCHMARK(BM_read_table_row);
+
+// Table rows ended by CR LF, as a table file holds them, handed out again
+// and again from memory in the blocks a file is fetched in.
+class RowBytes final : public spectrum::ByteSource {
+ public:
+  RowBytes() {
+    for (int k = 0; k < 1000; ++k)
+      rows_ += "8500.00  1 -3 6344 6343 6337 6329 6317 6303 6303 6279 6265 6263 6266 6243 6236 6233 6221 6201 6194\r\n";
+  }
+  long fetch(char* into, std::size_t count, int&) override {
+    if (at_ == rows_.size()) at_ = 0;
+    const std::size_t n = std::min(count, rows_.size() - at_);
+    rows_.copy(into, n, at_);
+    at_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string rows_;
+  std::size_t at_ = 0;
+};
+
+// The framing of one table row: its line end found and its characters
+// copied into the record.
+void BM_read_text_record(benchmark::State& state) {
+  RowBytes source;
+  spectrum::InputWindow window(64 * 1024);
+  std::string record;
+  for (auto _ : state) {
+    const int status = spectrum::read_text_record(window, source, record);
+    benchmark::DoNotOptimize(status);
+    benchmark::DoNotOptimize(record.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_read_text_record);
 
 // Takes the records of a write and keeps only their length.
 class DiscardedRecords final : public spectrum::TextChannel {

@@ -1,6 +1,9 @@
 #include "spectrum/runtime/record_framing.h"
 
+#include <bit>
 #include <cstring>
+
+#include <emmintrin.h>  // SSE2, which every x86-64 processor has
 
 #include "spectrum/runtime/error_numbers.h"
 
@@ -16,23 +19,26 @@ bool special(char c) {
   return u <= static_cast<unsigned char>(ctrl_z) && (c == '\n' || c == '\r' || end_filler(c));
 }
 
-// Whether any of the 8 bytes of w is at or below ctrl_z: only such a byte
-// can be special, so a word without one is plain throughout. (The borrow
-// trick is exact for "any byte below 27"; which byte it is, is left to the
-// byte-by-byte look.)
-bool may_hold_special(std::uint64_t w) {
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t highs = 0x8080808080808080u;
-  return ((w - ones * (static_cast<unsigned char>(ctrl_z) + 1u)) & ~w & highs) != 0;
-}
-
 // The length of the run of plain characters at the start of run[0, available).
+// Sixteen bytes are looked at a time: only a byte at or below ctrl_z can be
+// special, and the first such byte of the sixteen is looked at by itself (a
+// low byte that is not special, a tab say, is passed and the search goes on
+// after it). The last few bytes of the window are looked at one at a time.
 std::size_t plain_run(const char* run, std::size_t available) {
+  constexpr std::size_t block = sizeof(__m128i);
+  const __m128i highest_low = _mm_set1_epi8(static_cast<char>(ctrl_z));
   std::size_t n = 0;
-  for (; available - n >= sizeof(std::uint64_t); n += sizeof(std::uint64_t)) {
-    std::uint64_t w;
-    std::memcpy(&w, run + n, sizeof w);
-    if (may_hold_special(w)) break;
+  while (available - n >= block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n));
+    // A byte is low where the unsigned minimum with ctrl_z is the byte itself.
+    const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_low), bytes)));
+    if (low == 0) {
+      n += block;
+      continue;
+    }
+    n += static_cast<std::size_t>(std::countr_zero(low));
+    if (special(run[n])) return n;
+    ++n;
   }
   while (n < available && !special(run[n])) ++n;
   return n;

@@ -94,9 +94,10 @@ TEST(RecordFraming, LongRecordsHaveNoLimit) {
   EXPECT_EQ(records(line + "\r\n" + line, 4096, 1024), (std::vector<std::string>{line, line, "#6501"}));
 }
 
-// Plain characters are taken a word at a time: a line end, a CR or a
+// Plain characters are taken sixteen at a time: a line end, a CR or a
 // possible filler must be found at any offset in a long line, and bytes just
-// above the control range or above 127 stay ordinary.
+// above the control range or above 127 stay ordinary, as do low bytes that
+// are not special (a tab), after which the search goes on.
 TEST(RecordFraming, SpecialBytesAtAnyOffset) {
   struct Case {
     char byte;
@@ -104,15 +105,18 @@ TEST(RecordFraming, SpecialBytesAtAnyOffset) {
   };
   const std::vector<Case> cases = {{'\n', true},   {'\r', true},   {'\0', false},   {'\x1a', false},
                                    {'\x19', false}, {'\x1b', false}, {'\x1f', false}, {'\x7f', false},
-                                   {'\x80', false}, {'\xff', false}};
+                                   {'\x80', false}, {'\xff', false}, {'\t', false},   {'\x01', false}};
+  // The tail is long enough for the byte to stand at every place of a block
+  // of sixteen, whatever the prefix.
+  const std::string tail = "tail, then a few more words";
   for (const Case& c : cases) {
-    for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t length = 0; length <= 40; ++length) {
       std::string prefix;
       for (std::size_t k = 0; k < length; ++k) prefix += static_cast<char>('a' + k % 26);
-      const std::string data = prefix + c.byte + (c.byte == '\r' ? "hidden\n" : "") + "tail\n";
+      const std::string data = prefix + c.byte + (c.byte == '\r' ? "hidden\n" : "") + tail + "\n";
       const std::vector<std::string> expected =
-          c.ends_line ? std::vector<std::string>{prefix, "tail", "#6501"}
-                      : std::vector<std::string>{prefix + c.byte + "tail", "#6501"};
+          c.ends_line ? std::vector<std::string>{prefix, tail, "#6501"}
+                      : std::vector<std::string>{prefix + c.byte + tail, "#6501"};
       for (std::size_t chunk : {std::size_t{3}, std::size_t{1024}}) {
         EXPECT_EQ(records(data, 1000, chunk), expected)
             << "byte " << static_cast<int>(static_cast<unsigned char>(c.byte)) << " after " << length
