@@ -49,6 +49,16 @@ void BM_convert_real_table_value(benchmark::State& state) {
 }
 BENCHMARK(BM_convert_real_table_value);
 
+// A table row's x, a whole number written with two decimals.
+void BM_convert_real_row_x(benchmark::State& state) {
+  for (auto _ : state) {
+    auto r = spectrum::convert_real("8500.00", false);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_convert_real_row_x);
+
 void BM_edit_real_row_x(benchmark::State& state) {
   double x = 8500.0;
   char field[7 + spectrum::field_scratch];

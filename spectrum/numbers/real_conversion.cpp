@@ -193,33 +193,43 @@ Mantissa scan_mantissa(const char*& p, const char* const end) {
 
 // A short decimal: at most 18 characters of digits with at most one point,
 // the first of them a digit from 1 to 9, up to the text's end, such as a
-// table row's x "8500.00". It has no leading zero and at most 18 digits, so
-// every digit is kept, and no exponent: its mantissa is what scan_mantissa
-// gives, taken here in one pass. Anything else (a leading zero or point, an
-// exponent, a second point, any other character, a longer text) returns
-// false and is scanned the general way from the start. The table-driven test
+// table row's x "8500.00". It has no leading zero, no exponent and at most
+// 18 digits, none of them dropped: its mantissa is what scan_mantissa gives,
+// taken here in one pass over each side of the point, except that zeros
+// after the point with no other digit after them are not kept. The 18-digit
+// D that the value is formed from is the same with them or without, and
+// without them a whole number ("8500.00") is seen as one, which to_binary
+// takes at once. Anything else (a leading zero or point, an exponent, a
+// second point, any other character, a longer text) returns false and is
+// scanned the general way from the start. The table-driven test
 // ConvertReal.ShortDecimalsAgreeWithTheGeneralScan compares both ways.
 bool scan_short_decimal(const char* p, const char* const end, Mantissa& m) {
   if (end - p > significant_digits || p == end || *p < '1' || *p > '9') return false;
+  const char* const first = p;
   std::uint64_t d = 0;
-  int digits = 0;
-  int before_point = -1;  // the digits before the point, once it is met
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
-    if (digit <= 9) {
-      d = d * 10 + digit;
-      ++digits;
-    } else if (*p == '.' && before_point < 0) {
-      before_point = digits;
-    } else {
-      return false;
-    }
-  }
+  unsigned digit;
+  for (; p != end && (digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0')) <= 9; ++p)
+    d = d * 10 + digit;
+  const int before_point = static_cast<int>(p - first);
+  m.before_point = before_point;
+  m.digits = before_point;
   m.d = d;
-  m.kept = digits;
-  m.digits = digits;
-  m.point = before_point >= 0;
-  m.before_point = m.point ? before_point : digits;
+  m.kept = before_point;
+  if (p == end) return true;
+  if (*p != '.') return false;
+  m.point = true;
+  const char* const point = ++p;
+  unsigned nonzero = 0;  // not 0 once a digit after the point is not 0
+  for (; p != end && (digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0')) <= 9; ++p) {
+    d = d * 10 + digit;
+    nonzero |= digit;
+  }
+  if (p != end) return false;
+  m.digits += static_cast<int>(p - point);
+  if (nonzero != 0) {
+    m.d = d;
+    m.kept = m.digits;
+  }
   return true;
 }
 

@@ -277,7 +277,8 @@ TEST(ConvertReal, DigitsInBlocksOfFour) {
 // by the table's powers; the product of those multiplications, formed here
 // from the 18-digit D as the rule forms it, must round to the same double
 // (and the same float) for every such text: the largest integers, the edges
-// of binades, integers written with a point or an exponent, and their
+// of binades, integers written with a point (and zeros after it) or an
+// exponent, and their
 // neighbours at 2^53 and above, which take the multiplications.
 TEST(ConvertReal, IntegersAgreeWithTheTableProduct) {
   struct Case {
@@ -292,6 +293,12 @@ TEST(ConvertReal, IntegersAgreeWithTheTableProduct) {
       {"-6344", "6344", 4},
       {"000123", "123", 3},
       {"1.0", "10", 1},
+      {"8500.00", "850000", 4},
+      {"-8500.00", "850000", 4},
+      {"16777217.000", "16777217000", 8},
+      {"9007199254740991.0", "90071992547409910", 16},
+      {"9007199254740993.0", "90071992547409930", 16},
+      {"1234567.000000000", "1234567000000000", 7},
       {"12.5E1", "125", 3},
       {"1250E-1", "125", 3},
       {"0.125E3", "125", 3},
@@ -339,8 +346,8 @@ TEST(ConvertReal, IntegersAgreeWithTheTableProduct) {
 // after it goes the general way, and the written exponent 0 changes nothing,
 // so both must give the same result, bit for bit, for both targets and with
 // implied decimals. The cases sit on the short scan's edges: the length, a
-// leading zero or point, a second point, a point at the end, other
-// characters and signs.
+// leading zero or point, a second point, a point at the end, whole numbers
+// written with zeros after the point, other characters and signs.
 TEST(ConvertReal, ShortDecimalsAgreeWithTheGeneralScan) {
   const std::vector<std::string> texts = {
       "8500.00", "-8500.00", "+8500.00", "1", "9", "6344", "-6344", "1.", "5.5", "1.0000000",
@@ -348,7 +355,8 @@ TEST(ConvertReal, ShortDecimalsAgreeWithTheGeneralScan) {
       "1234567890123456789", "12345678901234567.8", "9007199254740993", "999999999999999999",
       "0.5", "05", ".5", "0", "1..2", "1.2.3", "12.3.", "1234:", "1/2", "1 2", "8500.00x",
       "3.4028236", "340282356779733661637539395458142568448", "16777217", "0.1",
-      "1.1", "2.675", "8483.00", "1234.5678", "1\x80", "12\xff"};
+      "1.1", "2.675", "8483.00", "1234.5678", "9007199254740993.0", "9007199254740992.00",
+      "16777217.0", "1.00000000000000000", "100.000", "100.001", "4503599627370497.0", "1\x80", "12\xff"};
   for (const std::string& text : texts) {
     for (const bool single : {false, true}) {
       for (const int implied : {0, 2, 30}) {
