@@ -40,24 +40,17 @@ void BM_convert_real_double(benchmark::State& state) {
 }
 BENCHMARK(BM_convert_real_double);
 
-void BM_convert_real_table_value(benchmark::State& state) {
+// One text converted again and again: a table value, and a table row's x
+// (a whole number written with two decimals).
+void BM_convert_real_text(benchmark::State& state, std::string_view text) {
   for (auto _ : state) {
-    auto r = spectrum::convert_real("4560", false);
+    auto r = spectrum::convert_real(text, false);
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_convert_real_table_value);
-
-// A table row's x, a whole number written with two decimals.
-void BM_convert_real_row_x(benchmark::State& state) {
-  for (auto _ : state) {
-    auto r = spectrum::convert_real("8500.00", false);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_convert_real_row_x);
+BENCHMARK_CAPTURE(BM_convert_real_text, table_value, std::string_view("4560"));
+BENCHMARK_CAPTURE(BM_convert_real_text, row_x, std::string_view("8500.00"));
 
 void BM_edit_real_row_x(benchmark::State& state) {
   double x = 8500.0;
