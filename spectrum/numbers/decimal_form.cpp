@@ -47,11 +47,12 @@ bool at_least_power_of_ten_exactly(std::uint64_t a_bits, int p) {
 // The bits of the least double at or above 10^p (infinity's when no finite
 // double reaches it), found once by bisection over the bits with the exact
 // comparison. The entries are pure functions of p; 0 marks one not found yet.
-std::uint64_t least_double_at_or_above(int p) {
-  static std::atomic<std::uint64_t> found[greatest_power - least_power + 1];
+std::atomic<std::uint64_t> found[greatest_power - least_power + 1];
+
+// The search itself, out of line: the usual call finds its entry made, and
+// then costs a load, without the search's registers saved and restored.
+[[gnu::noinline]] std::uint64_t find_least_double_at_or_above(int p) {
   std::atomic<std::uint64_t>& entry = found[p - least_power];
-  std::uint64_t bits = entry.load(std::memory_order_relaxed);
-  if (bits != 0) return bits;
   std::uint64_t low = 1;               // the least positive double
   std::uint64_t high = infinity_bits;  // above every finite double
   // The answer lies in [low, high]: the least bits in it at or above 10^p.
@@ -65,6 +66,12 @@ std::uint64_t least_double_at_or_above(int p) {
   }
   entry.store(low, std::memory_order_relaxed);
   return low;
+}
+
+std::uint64_t least_double_at_or_above(int p) {
+  const std::uint64_t bits = found[p - least_power].load(std::memory_order_relaxed);
+  if (bits != 0) return bits;
+  return find_least_double_at_or_above(p);
 }
 
 // a >= 10^p, exactly; a (given by its bits) is positive and finite.

@@ -86,6 +86,12 @@ TEST(FieldEditing, RealFields) {
       {std::numeric_limits<double>::infinity(), 16, 7, 2, "*******"},
       {std::numeric_limits<double>::quiet_NaN(), 16, 7, 2, "*******"},
       {std::numeric_limits<double>::signaling_NaN(), 16, 7, 2, "*******"},
+      // Zeros after the point beyond one block, and digits past the form's 16.
+      {1.25e-20, 16, 24, 22, " .0000000000000000000125"},
+      {-1.25e-20, 16, 24, 22, "-.0000000000000000000125"},
+      {1234567890123456.0, 16, 19, 1, " 1234567890123456.0"},
+      {-1e20, 16, 25, 2, "-100000000000000000000.00"},
+      {12345678.87654321, 16, 17, 8, "12345678.87654321"},  // all 16 digits of the form
       {12.5, 16, 4, 2, "****"},  // too long by one
       {12.5, 16, 5, 2, "12.50"},  // exactly the width
   };
