@@ -137,7 +137,7 @@ std::size_t row_text(char* out, const TableStore& t, std::int32_t L, std::int32_
   const auto row = static_cast<std::size_t>(L - 1);
   char* p = out;
   if (IMODE == mode_n) *p++ = ' ';
-  spectrum::edit_real(t.XROW, 16, 7, 2, p);  // a double: 16 significant digits
+  spectrum::edit_double_7_2(t.XROW, p);  // a double: 16 significant digits
   p += 7;
   *p++ = ' ';
   spectrum::edit_integer(XE, 2, 0, p);

@@ -144,6 +144,24 @@ EditedField edit_real(double v, int precision, int width, int decimals, char* p)
   return {blanks, length};
 }
 
+EditedField edit_double_7_2(double v, char* p) {
+  constexpr int width = 7;
+  const FormThousandths form = form_thousandths(v);
+  if (form.at_least_ten_thousand) return fill_asterisks(width, p);
+  const std::uint32_t hundredths = form.thousandths / 10 + (form.thousandths % 10 >= 5 ? 1 : 0);
+  const bool negative = form.negative && hundredths != 0;  // rounded to nothing: no sign
+  // Four integer digits fit, three with the sign.
+  if (hundredths >= (negative ? 100000u : 1000000u)) return fill_asterisks(width, p);
+  detail::fill_blanks(p, width);
+  std::memcpy(p + width - 2, detail::digit_pairs + 2 * (hundredths % 100), 2);
+  p[width - 3] = '.';
+  char* first = p + width - 3;
+  // No integer digit below 1, not even a zero.
+  if (hundredths >= 100) first = detail::write_digits_before(first, hundredths / 100);
+  if (negative) *--first = '-';
+  return {static_cast<int>(first - p), static_cast<int>(p + width - first)};
+}
+
 EditedField edit_text(std::string_view v, int width, char* p) {
   const auto shown = width <= 0 ? v : v.substr(0, static_cast<std::size_t>(width));
   const int blanks = width <= 0 ? 0 : width - static_cast<int>(shown.size());
