@@ -66,6 +66,21 @@ void BM_edit_real_row_x(benchmark::State& state) {
 }
 BENCHMARK(BM_edit_real_row_x);
 
+// The same x through the row x's own editor, which the table rows use.
+void BM_edit_double_7_2_row_x(benchmark::State& state) {
+  double x = 8500.0;
+  char field[7 + spectrum::field_scratch];
+  for (auto _ : state) {
+    auto f = spectrum::edit_double_7_2(x, field);
+    benchmark::DoNotOptimize(f);
+    benchmark::DoNotOptimize(field);
+    x -= 8.5;
+    if (x < 300.0) x = 8500.0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_edit_double_7_2_row_x);
+
 void BM_edit_real_single(benchmark::State& state) {
   float v = 1.2345f;
   char field[12 + spectrum::field_scratch];

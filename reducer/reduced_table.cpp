@@ -137,7 +137,7 @@ std::size_t row_text(char* out, const TableStore& t, std::int32_t L, std::int32_
   const auto row = static_cast<std::size_t>(L - 1);
   char* p = out;
   if (IMODE == mode_n) *p++ = ' ';
-  spectrum::edit_real(t.XROW, 16, 7, 2, p);  // a double: 16 significant digits
+  spectrum::edit_double_7_2(t.XROW, p);  // a double: 16 significant digits
   p += 7;
   *p++ = ' ';
   spectrum::edit_integer(XE, 2, 0, p);
@@ -156,9 +156,20 @@ std::size_t row_text(char* out, const TableStore& t, std::int32_t L, std::int32_
 
 namespace {
 
+// The scale of the last row coded by its exponent. A row whose exponent is
+// the one before's takes the same scale without calling the power again:
+// the power is a function of its arguments and of the run's floating-point
+// settings alone, which stay as they are between rows, and 10^-IEXP of the
+// exponents the rows can have neither traps nor fails.
+struct RowScale {
+  bool made = false;
+  std::int32_t exponent = 0;
+  ext scale = 0.0L;
+};
+
 // Row L of a region, formed in the store before it is written.
 void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std::int32_t STEP,
-              double XSTART, double DELTAX, std::int32_t IMODE, Power pow) {
+              double XSTART, double DELTAX, std::int32_t IMODE, Power pow, RowScale& last) {
   const std::size_t row = static_cast<std::size_t>(L - 1);
   const std::int32_t NPTS = static_cast<std::int32_t>(YKEPT.size());
   const std::int32_t c = values_in_row(L, t.NROWS, NPTS);
@@ -169,7 +180,10 @@ void form_row(TableStore& t, std::int32_t L, std::span<const double> YKEPT, std:
   if (L == t.NROWS) t.LASTROW = 1;
   if (IMODE != mode_n) {
     ROWEXP(t.DTABLE, L, t.IEXP, t.LASTROW, NPTS);
-    const ext s = pow(10.0L, static_cast<ext>(-t.IEXP[row]));
+    if (!last.made || last.exponent != t.IEXP[row]) {
+      last = {true, t.IEXP[row], pow(10.0L, static_cast<ext>(-t.IEXP[row]))};
+    }
+    const ext s = last.scale;
     for (std::int32_t j = 0; j < c; ++j) {
       t.ITABLE[row][static_cast<std::size_t>(j)] = code_scaled(s, t.DTABLE[row][static_cast<std::size_t>(j)]);
     }
@@ -188,8 +202,9 @@ void form_rows(TableStore& t, std::span<const double> YKEPT, std::int32_t STEP, 
   const std::int32_t NPTS = static_cast<std::int32_t>(YKEPT.size());
   t.NROWS = spectrum::table::row_count(NPTS);
   t.LASTROW = 0;
+  RowScale last;
   for (std::int32_t L = 1; L <= t.NROWS; ++L) {
-    form_row(t, L, YKEPT, STEP, XSTART, DELTAX, IMODE, pow);
+    form_row(t, L, YKEPT, STEP, XSTART, DELTAX, IMODE, pow, last);
     sink.take_row(t, L, values_in_row(L, t.NROWS, NPTS));
   }
 }

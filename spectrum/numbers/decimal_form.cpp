@@ -47,11 +47,12 @@ bool at_least_power_of_ten_exactly(std::uint64_t a_bits, int p) {
 // The bits of the least double at or above 10^p (infinity's when no finite
 // double reaches it), found once by bisection over the bits with the exact
 // comparison. The entries are pure functions of p; 0 marks one not found yet.
-std::uint64_t least_double_at_or_above(int p) {
-  static std::atomic<std::uint64_t> found[greatest_power - least_power + 1];
+std::atomic<std::uint64_t> found[greatest_power - least_power + 1];
+
+// The search itself, out of line: the usual call finds its entry made, and
+// then costs a load, without the search's registers saved and restored.
+[[gnu::noinline]] std::uint64_t find_least_double_at_or_above(int p) {
   std::atomic<std::uint64_t>& entry = found[p - least_power];
-  std::uint64_t bits = entry.load(std::memory_order_relaxed);
-  if (bits != 0) return bits;
   std::uint64_t low = 1;               // the least positive double
   std::uint64_t high = infinity_bits;  // above every finite double
   // The answer lies in [low, high]: the least bits in it at or above 10^p.
@@ -65,6 +66,12 @@ std::uint64_t least_double_at_or_above(int p) {
   }
   entry.store(low, std::memory_order_relaxed);
   return low;
+}
+
+std::uint64_t least_double_at_or_above(int p) {
+  const std::uint64_t bits = found[p - least_power].load(std::memory_order_relaxed);
+  if (bits != 0) return bits;
+  return find_least_double_at_or_above(p);
 }
 
 // a >= 10^p, exactly; a (given by its bits) is positive and finite.
@@ -117,6 +124,15 @@ void set_one(DecimalForm& form) {
   form.digits[0] = '1';
 }
 
+// The part of the form after the exponent: a's fraction f = a * 10^-e
+// rounded to 64 bits with about half a unit of the 16th decimal added (it
+// may reach 2^64: the form is then 10^e).
+u128 rounded_fraction(double a, int e) {
+  const ext f = times_power_of_ten(static_cast<ext>(a), -e);
+  // About half a unit of the 16th decimal: 0.5e-16 * 2^64 = 922.3...
+  return fraction_bits(f) + 922;
+}
+
 }  // namespace
 
 DecimalForm decimal_form(double v, int places) {
@@ -138,9 +154,7 @@ DecimalForm decimal_form(double v, int places) {
   const int e = decimal_exponent(magnitude_bits);
   form.exponent = e;
 
-  const ext f = times_power_of_ten(static_cast<ext>(a), -e);
-  // About half a unit of the 16th decimal: 0.5e-16 * 2^64 = 922.3...
-  const u128 rounded = fraction_bits(f) + 922;
+  const u128 rounded = rounded_fraction(a, e);
   if (rounded >> 64 != 0) {
     // The rounding reached 1: the form is 10^e.
     form.exponent = e + 1;
@@ -175,6 +189,42 @@ DecimalForm decimal_form(double v, int places) {
   }
   form.count = significant;
   return form;
+}
+
+namespace {
+constexpr std::uint32_t ten_to[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+}  // namespace
+
+FormThousandths form_thousandths(double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const std::uint64_t magnitude_bits = bits & ~(std::uint64_t{1} << 63);
+  FormThousandths r;
+  if (magnitude_bits == 0) return r;  // zero of either sign: no sign
+  r.negative = (bits >> 63) != 0;
+  if ((magnitude_bits >> 52) == 0x7ff) {
+    r.at_least_ten_thousand = true;
+    return r;
+  }
+  double a = 0.0;
+  std::memcpy(&a, &magnitude_bits, sizeof a);
+  const int e = decimal_exponent(magnitude_bits);
+  if (e >= 5) {
+    r.at_least_ten_thousand = true;  // 10^4 <= a, and the form is not below a's power of ten
+    return r;
+  }
+  if (e <= -3) return r;  // a < 10^-3: the form has no digit down to 10^-3
+  // The digits from 10^(e-1) down to 10^-3 are the integer part of the
+  // fraction times 10^(e+3), as decimal_form's digit pairs give them; the
+  // fraction that reached 2^64 gives 10^(e+3), the form 10^e. A first digit
+  // of 0 stands for 10^(e-1), as there.
+  const u128 rounded = rounded_fraction(a, e);
+  if (static_cast<std::uint64_t>((rounded * 10) >> 64) == 0) {
+    r.thousandths = static_cast<std::uint32_t>(ten_to[e + 2]);
+    return r;
+  }
+  r.thousandths = static_cast<std::uint32_t>((rounded * ten_to[e + 3]) >> 64);
+  return r;
 }
 
 }  // namespace spectrum

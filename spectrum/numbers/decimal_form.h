@@ -24,4 +24,15 @@ inline constexpr int non_finite_exponent = 999;
 // for fewer places is the full form cut after its last digit made.
 DecimalForm decimal_form(double v, int places = std::numeric_limits<int>::max());
 
+// The decimal form of v cut after the place 10^-3, as a count of
+// thousandths with the form's sign: the digits a field of two decimals
+// looks at, made without the digits themselves. A value whose form is 10^4
+// or more (or that is not finite) is only said to be so.
+struct FormThousandths {
+  bool negative = false;
+  bool at_least_ten_thousand = false;
+  std::uint32_t thousandths = 0;
+};
+FormThousandths form_thousandths(double v);
+
 }  // namespace spectrum

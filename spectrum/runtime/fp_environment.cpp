@@ -157,16 +157,18 @@ namespace {
 // compared, so that no argument (a signalling not-a-number) can trap here.
 enum class Function : std::uint8_t { Log, Pow };
 
+// Four words, compared at once: the mantissas, then the exponents with the
+// x87 control word and the function, then the SSE control register.
 struct MemoKey {
   std::uint64_t x_mantissa = 0;
   std::uint64_t y_mantissa = 0;
-  std::uint16_t x_exponent = 0;
-  std::uint16_t y_exponent = 0;
-  std::uint16_t control = 0;
-  Function function = Function::Pow;
-  std::uint32_t mxcsr = 0;
+  std::uint64_t exponents_and_control = 0;  // x's exponent, y's, the x87 control word, the function
+  std::uint64_t mxcsr = 0;
 
-  bool operator==(const MemoKey&) const = default;
+  bool operator==(const MemoKey& o) const {
+    return ((x_mantissa ^ o.x_mantissa) | (y_mantissa ^ o.y_mantissa) |
+            (exponents_and_control ^ o.exponents_and_control) | (mxcsr ^ o.mxcsr)) == 0;
+  }
 };
 
 struct MemoEntry {
@@ -182,21 +184,25 @@ MemoKey memo_key(Function function, const ext& x, const ext& y) {
   // Only the 80 bits of the extended format count; the rest of the storage is padding.
   static_assert(sizeof(ext) >= 10);
   MemoKey k;
-  k.function = function;
+  std::uint16_t x_exponent = 0;
+  std::uint16_t y_exponent = 0;
+  std::uint16_t control = 0;
+  std::uint32_t mxcsr = 0;
   std::memcpy(&k.x_mantissa, &x, 8);
-  std::memcpy(&k.x_exponent, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+  std::memcpy(&x_exponent, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
   std::memcpy(&k.y_mantissa, &y, 8);
-  std::memcpy(&k.y_exponent, reinterpret_cast<const unsigned char*>(&y) + 8, 2);
-  __asm__ __volatile__("fnstcw %0" : "=m"(k.control));
-  __asm__ __volatile__("stmxcsr %0" : "=m"(k.mxcsr));
-  k.mxcsr &= ~0x3Fu;  // the exception flags do not change the result
+  std::memcpy(&y_exponent, reinterpret_cast<const unsigned char*>(&y) + 8, 2);
+  __asm__ __volatile__("fnstcw %0" : "=m"(control));
+  __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr));
+  k.exponents_and_control = x_exponent | (std::uint64_t{y_exponent} << 16) | (std::uint64_t{control} << 32) |
+                            (static_cast<std::uint64_t>(function) << 48);
+  k.mxcsr = mxcsr & ~0x3Fu;  // the exception flags do not change the result
   return k;
 }
 
 MemoEntry& memo_entry(const MemoKey& k) {
-  std::uint64_t h = k.x_mantissa ^ (k.y_mantissa * 0x9E3779B97F4A7C15u) ^
-                    (static_cast<std::uint64_t>(k.x_exponent) << 48) ^
-                    (static_cast<std::uint64_t>(k.y_exponent) << 32) ^ static_cast<std::uint64_t>(k.function);
+  std::uint64_t h = k.x_mantissa ^ (k.y_mantissa * 0x9E3779B97F4A7C15u) ^ (k.exponents_and_control << 32) ^
+                    (k.exponents_and_control >> 48);
   h *= 0xFF51AFD7ED558CCDu;
   return memo[static_cast<std::size_t>(h >> 56) % memo_slots];
 }

@@ -1,6 +1,7 @@
 #include "spectrum/text/field_editing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "spectrum/numbers/decimal_form.h"
@@ -33,15 +34,42 @@ struct RealLayout {
     return static_cast<std::size_t>((negative ? 1 : 0) + std::max(i, 0) + (i == 0 && t == 0 ? 1 : 0) + 1 +
                                     std::max(-i, 0) + (t - std::max(i, 0)));
   }
+  // In blocks of 16 bytes, with no test of each digit: the shown digits
+  // padded with zeros past count (and past the form's 16), the zeros after
+  // the point copied from the padding. What a block puts past the text lands
+  // in the field's scratch (at most 16 bytes beyond the text's end).
   void write(char* p) const {
-    auto digit = [&](int k) { return k < count ? shown[k] : '0'; };
+    static_assert(field_scratch >= 16);
+    char padded[32];
+    std::memcpy(padded, shown, 16);
+    std::memcpy(padded + 16, "0000000000000000", 16);
+    std::uint64_t words[2];
+    std::memcpy(words, padded, 16);
+    for (int w = 0; w < 2; ++w) {
+      const int kept = std::clamp(count - 8 * w, 0, 8);
+      const std::uint64_t mask = kept == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * kept);
+      words[w] = (words[w] & mask) | (0x3030303030303030ULL & ~mask);
+    }
+    std::memcpy(padded, words, 16);
+    const int integer = std::max(i, 0);
     if (negative) *p++ = '-';
-    int next = 0;
-    for (; next < i; ++next) *p++ = digit(next);
+    if (integer > 0) p = put_digits(p, padded, 0, integer);
     if (i == 0 && t == 0) *p++ = '0';
     *p++ = '.';
-    for (int k = i; k < 0; ++k) *p++ = '0';
-    for (int k = 0; k < t - std::max(i, 0); ++k) *p++ = digit(next++);
+    if (i < 0) p = put_digits(p, padded, 16, -i);
+    put_digits(p, padded, integer, t - integer);
+  }
+
+ private:
+  // n digits of the padded form from place from on (zeros from 16 on).
+  static char* put_digits(char* p, const char (&padded)[32], int from, int n) {
+    for (;;) {
+      std::memcpy(p, padded + std::min(from, 16), 16);
+      if (n <= 16) return p + n;
+      p += 16;
+      from += 16;
+      n -= 16;
+    }
   }
 };
 
@@ -114,6 +142,24 @@ EditedField edit_real(double v, int precision, int width, int decimals, char* p)
   detail::fill_blanks(p, static_cast<std::size_t>(blanks));
   layout.write(p + blanks);
   return {blanks, length};
+}
+
+EditedField edit_double_7_2(double v, char* p) {
+  constexpr int width = 7;
+  const FormThousandths form = form_thousandths(v);
+  if (form.at_least_ten_thousand) return fill_asterisks(width, p);
+  const std::uint32_t hundredths = form.thousandths / 10 + (form.thousandths % 10 >= 5 ? 1 : 0);
+  const bool negative = form.negative && hundredths != 0;  // rounded to nothing: no sign
+  // Four integer digits fit, three with the sign.
+  if (hundredths >= (negative ? 100000u : 1000000u)) return fill_asterisks(width, p);
+  detail::fill_blanks(p, width);
+  std::memcpy(p + width - 2, detail::digit_pairs + 2 * (hundredths % 100), 2);
+  p[width - 3] = '.';
+  char* first = p + width - 3;
+  // No integer digit below 1, not even a zero.
+  if (hundredths >= 100) first = detail::write_digits_before(first, hundredths / 100);
+  if (negative) *--first = '-';
+  return {static_cast<int>(first - p), static_cast<int>(p + width - first)};
 }
 
 EditedField edit_text(std::string_view v, int width, char* p) {

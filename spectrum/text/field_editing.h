@@ -107,6 +107,11 @@ EditedField fill_asterisks(int width, char* p);
 // 7 for a 32-bit value and 16 for a 64-bit value.
 EditedField edit_real(double v, int precision, int width, int decimals, char* p);
 
+// The field edit_real(v, 16, 7, 2, p) gives (the reducer's row x, once a
+// row), from the form's thousandths: rounded on its third decimal as that
+// editor rounds on the digit past the field, and laid out in fixed places.
+EditedField edit_double_7_2(double v, char* p);
+
 // Text field: width 0 is the whole text; a longer text is cut, a shorter one
 // right-aligned. The room it needs is text_field_room.
 EditedField edit_text(std::string_view v, int width, char* p);

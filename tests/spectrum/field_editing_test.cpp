@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "spectrum/text/field_editing.h"
 
@@ -86,6 +90,12 @@ TEST(FieldEditing, RealFields) {
       {std::numeric_limits<double>::infinity(), 16, 7, 2, "*******"},
       {std::numeric_limits<double>::quiet_NaN(), 16, 7, 2, "*******"},
       {std::numeric_limits<double>::signaling_NaN(), 16, 7, 2, "*******"},
+      // Zeros after the point beyond one block, and digits past the form's 16.
+      {1.25e-20, 16, 24, 22, " .0000000000000000000125"},
+      {-1.25e-20, 16, 24, 22, "-.0000000000000000000125"},
+      {1234567890123456.0, 16, 19, 1, " 1234567890123456.0"},
+      {-1e20, 16, 25, 2, "-100000000000000000000.00"},
+      {12345678.87654321, 16, 17, 8, "12345678.87654321"},  // all 16 digits of the form
       {12.5, 16, 4, 2, "****"},  // too long by one
       {12.5, 16, 5, 2, "12.50"},  // exactly the width
   };
@@ -103,6 +113,53 @@ TEST(FieldEditing, AsterisksHaveNoLeadingBlanks) {
   const Edited g = real_field(0.5, 16, 7, 2);
   EXPECT_EQ(g.leading_blanks, 4);
   EXPECT_EQ(g.text, ".50");
+}
+
+// The row x's editor against the general one, on the values where the two
+// could part: thousandths and hundredths at and beside a half, carries into
+// a new digit, the field's limits with and without a sign, the neighbours of
+// every power of ten a row x can have, values too small or too large to
+// show, and a seeded sweep of the run's kind of x.
+TEST(FieldEditing, DoubleSevenTwoAgreesWithTheGeneralEditor) {
+  std::vector<double> values = {
+      0.0, -0.0, 2.675, 1.005, 0.125, 0.0005, 0.005, 0.0049999999999999, 0.0015, -0.005, -0.0049999999999999,
+      0.995, 9.995, 99.995, 999.995, 9999.995, 9999.994999999999, 9999.99, 0.9995, 9.9995, 999.9995,
+      -999.99, -999.995, -999.994999999999, -99.995, 1234.5, 8500.0, 0.1, 0.01, 0.001, 1e-4,
+      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::signaling_NaN(),
+      std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(), 1e300, -1e-300,
+  };
+  for (int k = -6; k <= 6; ++k) {
+    double below = std::pow(10.0, k);
+    double above = below;
+    for (int j = 0; j < 40; ++j) {
+      values.insert(values.end(), {below, -below, above, -above});
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e300);
+    }
+  }
+  for (int h = -1100000; h <= 1100000; h += 997) {
+    const double half = h / 100.0 + 0.005;
+    const double third_place = h / 1000.0 + 0.0005;
+    for (const double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), third_place,
+                           std::nextafter(third_place, 0.0), std::nextafter(third_place, 1e300)}) {
+      values.push_back(v);
+    }
+  }
+  std::mt19937_64 random(2027);
+  for (int n = 0; n < 100000; ++n) {
+    values.push_back(std::uniform_real_distribution<double>(-11000.0, 11000.0)(random));
+    // XSTART - k * 17 * STEP * DELTAX, as the rows' x are made.
+    values.push_back(std::uniform_real_distribution<double>(100.0, 10000.0)(random) -
+                     static_cast<double>(random() % 1000) * 17.0 * static_cast<double>(1 + random() % 8) * 0.0625);
+  }
+  for (const double v : values) {
+    SCOPED_TRACE(testing::Message() << std::setprecision(17) << v);
+    const Edited general = real_field(v, 16, 7, 2);
+    const Edited fixed = edited(room(7), [&](char* p) { return edit_double_7_2(v, p); });
+    ASSERT_EQ(fixed.leading_blanks, general.leading_blanks);
+    ASSERT_EQ(fixed.text, general.text);
+  }
 }
 
 struct IntegerCase {
