@@ -52,11 +52,14 @@ void BM_convert_real_text(benchmark::State& state, std::string_view text) {
 BENCHMARK_CAPTURE(BM_convert_real_text, table_value, std::string_view("4560"));
 BENCHMARK_CAPTURE(BM_convert_real_text, row_x, std::string_view("8500.00"));
 
-void BM_edit_real_row_x(benchmark::State& state) {
+// The rows' x values, 8500 down to 300 in steps of 8.5, through an editor
+// of the F7.2 field.
+template <typename Edit>
+void edit_row_xs(benchmark::State& state, Edit edit) {
   double x = 8500.0;
   char field[7 + spectrum::field_scratch];
   for (auto _ : state) {
-    auto f = spectrum::edit_real(x, 16, 7, 2, field);
+    auto f = edit(x, field);
     benchmark::DoNotOptimize(f);
     benchmark::DoNotOptimize(field);
     x -= 8.5;
@@ -64,20 +67,15 @@ void BM_edit_real_row_x(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_edit_real_row_x(benchmark::State& state) {
+  edit_row_xs(state, [](double x, char* field) { return spectrum::edit_real(x, 16, 7, 2, field); });
+}
 BENCHMARK(BM_edit_real_row_x);
 
 // The same x through the row x's own editor, which the table rows use.
 void BM_edit_double_7_2_row_x(benchmark::State& state) {
-  double x = 8500.0;
-  char field[7 + spectrum::field_scratch];
-  for (auto _ : state) {
-    auto f = spectrum::edit_double_7_2(x, field);
-    benchmark::DoNotOptimize(f);
-    benchmark::DoNotOptimize(field);
-    x -= 8.5;
-    if (x < 300.0) x = 8500.0;
-  }
-  state.SetItemsProcessed(state.iterations());
+  edit_row_xs(state, [](double x, char* field) { return spectrum::edit_double_7_2(x, field); });
 }
 BENCHMARK(BM_edit_double_7_2_row_x);
 
